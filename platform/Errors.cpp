@@ -1,0 +1,30 @@
+// The run-time errors the core raises, numbered as the toolbar reports them.
+#include "platform/Errors.h"
+
+namespace kerfline {
+
+namespace {
+constexpr int32_t kOverflow = 6;
+constexpr int32_t kSubscriptOutOfRange = 9;
+constexpr int32_t kFileNotFound = 53;
+constexpr int32_t kDeviceIoError = 57;
+constexpr int32_t kPathFileAccessError = 75;
+}  // namespace
+
+RunTimeError OverflowError(const std::string& what) {
+  return RunTimeError(kOverflow, "Overflow: " + what);
+}
+RunTimeError IndexOutOfRangeError(const std::string& what) {
+  return RunTimeError(kSubscriptOutOfRange, "Subscript out of range: " + what);
+}
+RunTimeError FileNotFoundError(const std::string& path) {
+  return RunTimeError(kFileNotFound, "File not found: " + path);
+}
+RunTimeError FileAccessError(const std::string& call, const std::string& path) {
+  return RunTimeError(kPathFileAccessError, "Path/File access error: " + call + " " + path);
+}
+RunTimeError WriteFailedError(const std::string& path) {
+  return RunTimeError(kDeviceIoError, "Device I/O error: write to " + path + " failed");
+}
+
+}  // namespace kerfline

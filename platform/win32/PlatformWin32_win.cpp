@@ -1,0 +1,114 @@
+// The Win32 side of the OS seam: the real profile, file, process, shell and message-box calls.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "platform/Errors.h"
+#include "platform/Platform.h"
+#include "platform/win32/Win32Window.h"
+
+namespace kerfline {
+
+namespace {
+
+RunTimeError LastError(const std::string& call, const std::string& path) {
+  const DWORD code = GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return FileNotFoundError(path);
+  return RunTimeError(static_cast<int32_t>(code),
+                      call + " " + path + " failed (error " + std::to_string(code) + ")");
+}
+
+class Win32Platform final : public Platform {
+ public:
+  uint32_t ReadProfileString(const std::string& section, const std::string& key,
+                                   const std::string& defaultValue, char* buffer, uint32_t size,
+                                   const std::string& path) override {
+    return GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), buffer,
+                                    size, path.c_str());
+  }
+  int32_t ReadProfileInt(const std::string& section, const std::string& key,
+                               int32_t defaultValue, const std::string& path) override {
+    return static_cast<int32_t>(
+        GetPrivateProfileIntA(section.c_str(), key.c_str(), defaultValue, path.c_str()));
+  }
+  bool WriteProfileValue(const std::string& section, const std::string& key,
+                                 const std::string& value, const std::string& path) override {
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
+                                      path.c_str()) != FALSE;
+  }
+
+  uint32_t TempPath(uint32_t size, char* buffer) override {
+    return GetTempPathA(size, buffer);
+  }
+
+  std::optional<std::string> FindFirstName(const std::string& path) override {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+    FindClose(search);
+    return std::string(found.cFileName);
+  }
+
+  bool MakeDirectory(const std::string& path) override {
+    return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+  }
+
+  bool FileExists(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != FALSE; }
+
+  std::string ProgramFolder() override {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    const auto slash = folder.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  }
+
+  void StartProcess(const std::string& path) override {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process = {};
+    // No command line of its own: the program gets its own name only, as a plain start does.
+    std::string commandLine = "\"" + path + "\"";
+    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+      throw LastError("CreateProcessA", path);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+
+  void ShellOpen(const std::string& path) override {
+    ShellExecuteA(win32::OwnerWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+
+  void ShowMessageBox(std::string_view text, MessageIcon icon) override {
+    const std::wstring wide = win32::Widen(text);
+    MessageBoxW(win32::OwnerWindow(), wide.c_str(), win32::ProgramTitle().c_str(),
+                MB_OK | (icon == MessageIcon::kWarning ? MB_ICONEXCLAMATION : 0));
+  }
+
+  std::string LoadStringResource(uint32_t number) override {
+    const wchar_t* text = nullptr;
+    // With a zero buffer size LoadStringW hands out a pointer into the resource itself.
+    const int length = LoadStringW(GetModuleHandleW(nullptr), number,
+                                   reinterpret_cast<wchar_t*>(&text), 0);
+    return length > 0 ? win32::Narrow(std::wstring_view(text, length)) : std::string();
+  }
+};
+
+}  // namespace
+
+Platform& SystemPlatform() {
+  static Win32Platform platform;
+  return platform;
+}
+
+}  // namespace kerfline

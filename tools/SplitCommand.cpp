@@ -1,0 +1,12 @@
+// Placeholder until the command lands.
+#include <iostream>
+
+#include "tools/Commands.h"
+
+namespace kerfline::tools {
+
+int RunSplit(Args) {
+  std::cerr << "kerfline: not available yet\n";
+  return kExitFailed;
+}
+}  // namespace kerfline::tools
