@@ -1,8 +1,70 @@
-// Placeholder until the contour-cut command lands.
+// The Click of Contourout and OutTracedata: checks, routing by the number of TMarks, the sender start.
 #include "contour/ContourCommand.h"
+
+#include "contour/MarkData.h"
+#include "cutjob/HpglExport.h"
+#include "cutjob/JobFiles.h"
+#include "platform/Numbers.h"
+#include "shell/Command.h"
+#include "shell/Settings.h"
 
 namespace kerfline {
 
-void ContouroutClick(Program&, Toolbar&) {}
+void OutTracedata(Program& program, Toolbar& toolbar) {
+  HostApplication& host = program.Host();
+  toolbar.BeforeSend();
+  program.tMarkCount = 0;
+  program.tMarkCount = CountTMarks(host);
+
+  if (program.tMarkCount == 0) {
+    const std::string jobFile = WorkFile(program, kJobFileName);
+    CutContour(program, toolbar);
+    OutMarkData(program, jobFile);
+    if (program.platform.FileExists(jobFile)) {
+      program.platform.StartProcess(ProgramFile(program, kSenderName));
+    }
+  }
+  if (program.tMarkCount > 0) {
+    program.segmentCount = program.tMarkCount + 1;
+    const std::string segments = DecimalText(program.segmentCount);
+    WriteIniString(program, "PLT", "NUM", segments);
+    WriteIniString(program, "PLT", "Delete", segments);
+    CutMSContour(program, toolbar);
+    OutMSMarkData(program);
+    WriteJobHeader(program, WorkFile(program, kMultiJobFileName));
+    program.platform.StartProcess(ProgramFile(program, kMultiSenderName));
+  }
+  toolbar.AfterSend();
+}
+
+void ContouroutClick(Program& program, Toolbar& toolbar) {
+  RunCommand(toolbar, [&](bool& documentReached) {
+    HostApplication& host = program.Host();
+    bool markLayerFound = false;
+    for (const auto& layer : host.currentPage()->layers()->enumerate()) {
+      // Both tests are made for every layer.
+      const bool isMarkLayer = layer->layerName() == kMarkLayerName;
+      const bool hasShapes = layer->layerShapes()->shapeCount() > 0;
+      if (isMarkLayer && hasShapes) {
+        layer->setIncluded(false);
+        markLayerFound = true;
+      }
+    }
+
+    if (markLayerFound) {
+      const int32_t count = host.selectedShapes()->shapeCount();
+      documentReached = true;
+      if (count <= 0) {
+        toolbar.ShowMessage(kContourNothingSelectedMessage, MessageIcon::kWarning);
+      } else {
+        OutTracedata(program, toolbar);
+      }
+    } else {
+      documentReached = true;
+      toolbar.ShowMessage(LoadMessage(program, kNoMarksCode), MessageIcon::kWarning);
+    }
+    RestoreLayers(host);
+  });
+}
 
 }  // namespace kerfline

@@ -1,8 +1,76 @@
-// Placeholder until the cut command lands.
+// RunCutCommand and PrepareCut: layers switched, the selection exported with its header, the sender started.
 #include "cutjob/CutCommand.h"
+
+#include "cutjob/HpglExport.h"
+#include "cutjob/JobFiles.h"
+#include "platform/Errors.h"
+#include "platform/Numbers.h"
+#include "shell/Command.h"
+#include "shell/Settings.h"
 
 namespace kerfline {
 
-void RunCutCommand(Program&, Toolbar&) {}
+void PrepareCut(Program& program, Toolbar& toolbar) {
+  HostApplication& host = program.Host();
+  std::string currentLayerName;
+  SkipOnError([&] { currentLayerName = host.currentShape()->shapeLayer()->layerName(); });
+  SkipOnError([&] { host.currentPage()->layers()->item(currentLayerName)->setIncluded(true); });
+
+  // The registration mark line stays out of the cut: its layer goes off and the loop ends.
+  SkipOnError([&] {
+    for (const auto& shape : host.selectedShapes()->enumerate()) {
+      bool markLineFound = false;
+      SkipOnError([&] {
+        if (shape->shapeName() == kMarkLineName) {
+          markLineFound = true;
+          shape->shapeLayer()->setIncluded(false);
+        } else {
+          shape->shapeLayer()->setIncluded(true);
+        }
+      });
+      if (markLineFound) break;
+    }
+  });
+
+  SkipOnError([&] { resetDocumentFrame(host); });
+  double bottomY = 0, topY = 0, rightX = 0, leftX = 0;
+  SkipOnError([&] { bottomY = SelectionBound(*host.selectedShapes(), "BottomY"); });
+  SkipOnError([&] { topY = SelectionBound(*host.selectedShapes(), "TopY"); });
+  SkipOnError([&] { rightX = SelectionBound(*host.selectedShapes(), "RightX"); });
+  SkipOnError([&] { leftX = SelectionBound(*host.selectedShapes(), "LeftX"); });
+  SkipOnError([&] {
+    WriteIniString(program, "ADVANCE", "LENGTH", DecimalText(FloorToInt64(MmToUnits(topY - bottomY))));
+  });
+  SkipOnError([&] {
+    WriteIniString(program, "ADVANCE", "WIDTH", DecimalText(FloorToInt64(MmToUnits(rightX - leftX))));
+  });
+
+  if (!program.platform.FileExists(ProgramFile(program, kSenderName))) {
+    toolbar.ShowMessage(LoadMessage(program, kLackPluginCode), MessageIcon::kWarning);
+    return;
+  }
+  SkipOnError([&] { ExportHpgl(program, WorkFile(program, kJobFileName)); });
+}
+
+void RunCutCommand(Program& program, Toolbar& toolbar) {
+  RunCommand(toolbar, [&](bool& countRead) {
+    HostApplication& host = program.Host();
+    const int32_t count = host.selectedShapes()->shapeCount();
+    countRead = true;
+    if (count <= 0) {
+      toolbar.ShowMessage(kCutNothingSelectedMessage, MessageIcon::kWarning);
+    } else {
+      toolbar.BeforeSend();
+      PrepareCut(program, toolbar);
+      const std::string jobFile = WorkFile(program, kJobFileName);
+      WriteJobHeader(program, jobFile);
+      if (program.platform.FileExists(jobFile)) {
+        program.platform.StartProcess(ProgramFile(program, kSenderName));
+      }
+      toolbar.AfterSend();
+    }
+    RestoreLayers(host);
+  });
+}
 
 }  // namespace kerfline

@@ -1,0 +1,41 @@
+// Mark line lookup, TMark count and the text of the mark parameter lines.
+#include "contour/MarkData.h"
+
+#include "cutjob/JobFiles.h"
+#include "platform/Numbers.h"
+
+namespace kerfline {
+
+std::unique_ptr<HostShape> FindMarkLine(HostApplication& host) {
+  return host.currentPage()
+      ->layers()
+      ->item(std::string(kMarkLayerName))
+      ->layerShapes()
+      ->item(std::string(kMarkLineName));
+}
+
+std::string MarkParameterLines(int64_t width, int64_t length, int64_t right, int64_t bottom,
+                               int64_t multiMark) {
+  std::string lines = "TB";
+  AppendDecimal(lines, width);
+  lines.push_back(',');
+  AppendDecimal(lines, length);
+  lines.push_back(',');
+  AppendDecimal(lines, right);
+  lines.push_back(',');
+  AppendDecimal(lines, bottom);
+  lines.append(";\r\nSB");
+  AppendDecimal(lines, multiMark);
+  lines.append(";\r\n");
+  return lines;
+}
+
+int32_t CountTMarks(HostApplication& host) {
+  int32_t count = 0;
+  for (const auto& shape : host.currentPage()->pageShapes()) {
+    if (shape->shapeName() == kTMarkName) ++count;
+  }
+  return count;
+}
+
+}  // namespace kerfline

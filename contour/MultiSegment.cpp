@@ -1,0 +1,127 @@
+// The multi-segment contour job: CutMSContour exports and splits MS.plt, OutMSMarkData completes each strip.
+#include "contour/ContourCommand.h"
+#include "contour/MarkData.h"
+#include "cutjob/HpglExport.h"
+#include "cutjob/JobFiles.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Numbers.h"
+#include "segment/Splitter.h"
+#include "shell/Settings.h"
+
+namespace kerfline {
+
+namespace {
+
+std::string SegmentFile(const Program& program, int32_t segment) {
+  std::string name = "f";
+  AppendDecimal(name, segment);
+  name.append(".plt");
+  return WorkFile(program, name);
+}
+
+}  // namespace
+
+void CutMSContour(Program& program, MessageSink& messages) {
+  HostApplication& host = program.Host();
+  SkipOnError([&] { IncludeCurrentShapeLayer(host); });
+
+  // The mark line goes off; other shapes on the mark layer leave it as it is.
+  SkipOnError([&] {
+    for (const auto& shape : host.selectedShapes()->enumerate()) {
+      SkipOnError([&] {
+        if (shape->shapeName() == kMarkLineName) {
+          shape->shapeLayer()->setIncluded(false);
+        } else {
+          const auto layer = shape->shapeLayer();
+          if (layer->layerName() != kMarkLayerName) layer->setIncluded(true);
+        }
+      });
+    }
+  });
+
+  bool traceLineSelected = false;
+  SkipOnError([&] {
+    for (const auto& shape : host.selectedShapes()->enumerate()) {
+      SkipOnError([&] {
+        if (shape->shapeName() == kTraceLineName) traceLineSelected = true;
+      });
+    }
+  });
+  if (traceLineSelected) {
+    SkipOnError([&] {
+      for (const auto& shape : host.selectedShapes()->enumerate()) {
+        SkipOnError([&] {
+          shape->shapeLayer()->setIncluded(shape->shapeName() == kTraceLineName);
+        });
+      }
+    });
+  }
+
+  SkipOnError([&] { resetDocumentFrame(host); });
+  double bottomY = 0, topY = 0, rightX = 0, leftX = 0;
+  SkipOnError([&] { bottomY = SelectionBound(*host.selectedShapes(), "BottomY"); });
+  SkipOnError([&] { topY = SelectionBound(*host.selectedShapes(), "TopY"); });
+  SkipOnError([&] { rightX = SelectionBound(*host.selectedShapes(), "RightX"); });
+  SkipOnError([&] { leftX = SelectionBound(*host.selectedShapes(), "LeftX"); });
+  SkipOnError([&] {
+    WriteIniString(program, "ADVANCE", "LENGTH", DecimalText(FloorToInt64(MmToUnits(topY - bottomY))));
+  });
+  SkipOnError([&] {
+    WriteIniString(program, "ADVANCE", "WIDTH", DecimalText(FloorToInt64(MmToUnits(rightX - leftX))));
+  });
+
+  // A failed export does not stop the job: the splitter reads whatever MS.plt holds.
+  SkipOnError([&] { ExportHpgl(program, WorkFile(program, kMultiJobFileName)); });
+  SkipOnError([&] {
+    DivideSegments(
+        program.workFolder, program.segmentCount,
+        [&host] {
+          MarkLineMm markLine;
+          markLine.topY = FindMarkLine(host)->getNumber("TopY");
+          markLine.bottomY = FindMarkLine(host)->getNumber("BottomY");
+          return markLine;
+        },
+        messages);
+  });
+}
+
+void OutMSMarkData(Program& program) {
+  HostApplication& host = program.Host();
+  SkipOnError([&] { resetDocumentFrame(host); });
+  // A mark line that cannot be read leaves its bounds 0: every strip then gets TB0,0,0,0;.
+  double rightX = 0, leftX = 0, topY = 0, bottomY = 0, right = 0, bottom = 0;
+  SkipOnError([&] { rightX = FindMarkLine(host)->getNumber("RightX"); });
+  SkipOnError([&] { leftX = FindMarkLine(host)->getNumber("LeftX"); });
+  SkipOnError([&] { topY = FindMarkLine(host)->getNumber("TopY"); });
+  SkipOnError([&] { bottomY = FindMarkLine(host)->getNumber("BottomY"); });
+  SkipOnError([&] { right = FindMarkLine(host)->getNumber("RightX"); });
+  SkipOnError([&] { bottom = FindMarkLine(host)->getNumber("BottomY"); });
+  const double widthUnits = MmToUnits(rightX - leftX);
+  const double heightUnits = MmToUnits(topY - bottomY);
+  const double rightUnits = MmToUnits(right);
+  const double bottomUnits = MmToUnits(bottom);
+
+  int32_t tMarks = 0;
+  SkipOnError([&] { tMarks = CountTMarks(host); });
+
+  // The strip height divides before it floors; every strip shares the mark line's width and
+  // right edge.
+  int64_t stripLength = 0;
+  SkipOnError([&] { stripLength = FloorToInt64(heightUnits / (int64_t{tMarks} + 1)); });
+  const auto appendMarkLines = [&](int32_t segment, int64_t stripIndex) {
+    SkipOnError([&] {
+      const int64_t y = FloorToInt64(bottomUnits) + stripLength * stripIndex;
+      AppendToFile(SegmentFile(program, segment),
+                   MarkParameterLines(FloorToInt64(widthUnits), stripLength,
+                                      FloorToInt64(rightUnits), y, 0));
+    });
+  };
+  appendMarkLines(1, 0);
+  for (int32_t segment = 2; segment <= program.tMarkCount; ++segment) {
+    appendMarkLines(segment, segment - 1);
+  }
+  appendMarkLines(program.tMarkCount + 1, tMarks);
+}
+
+}  // namespace kerfline

@@ -1,0 +1,42 @@
+// The names of the files and programs a job hands over, and the host names the jobs look for.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/Program.h"
+
+namespace kerfline {
+
+// Files in the work folder.
+inline constexpr std::string_view kJobFileName = "Bladesend1.tmp";
+inline constexpr std::string_view kMultiJobFileName = "MS.plt";
+// Programs in the program folder.
+inline constexpr std::string_view kSenderName = "Bladesend.exe";
+inline constexpr std::string_view kMultiSenderName = "Kerfline-Multi.exe";
+
+// Names in the host document, compared exactly, letter case included.
+inline constexpr std::string_view kMarkLayerName = "MarkLayer";
+inline constexpr std::string_view kMarkLineName = "MarkLine";
+inline constexpr std::string_view kTMarkName = "TMark";
+inline constexpr std::string_view kTraceLayerName = "TraceLayer";
+inline constexpr std::string_view kTraceLineName = "TraceLine";
+
+// Message code of a sender program that is not installed.
+inline constexpr std::string_view kLackPluginCode = "21";
+
+inline std::string WorkFile(const Program& program, std::string_view name) {
+  return JoinPath(program.workFolder, name);
+}
+inline std::string ProgramFile(Program& program, std::string_view name) {
+  return JoinPath(program.platform.ProgramFolder(), name);
+}
+
+// The last step of every job command: each layer of the current page is switched on, except
+// those named "TraceLayer", which are switched off.
+void RestoreLayers(HostApplication& host);
+
+// Switches on the layer of the host's current shape, looked up by name on the current page.
+void IncludeCurrentShapeLayer(HostApplication& host);
+
+}  // namespace kerfline
