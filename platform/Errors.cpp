@@ -5,6 +5,7 @@ namespace kerfline {
 
 namespace {
 constexpr int32_t kOverflow = 6;
+constexpr int32_t kOutOfMemory = 7;
 constexpr int32_t kSubscriptOutOfRange = 9;
 constexpr int32_t kFileNotFound = 53;
 constexpr int32_t kDeviceIoError = 57;
@@ -25,6 +26,10 @@ RunTimeError FileAccessError(const std::string& call, const std::string& path) {
 }
 RunTimeError WriteFailedError(const std::string& path) {
   return RunTimeError(kDeviceIoError, "Device I/O error: write to " + path + " failed");
+}
+
+RunTimeError OutOfMemoryError(const std::string& what) {
+  return RunTimeError(kOutOfMemory, "Out of memory: " + what);
 }
 
 }  // namespace kerfline

@@ -26,6 +26,7 @@ RunTimeError IndexOutOfRangeError(const std::string& what);
 RunTimeError FileNotFoundError(const std::string& path);
 RunTimeError FileAccessError(const std::string& call, const std::string& path);
 RunTimeError WriteFailedError(const std::string& path);
+RunTimeError OutOfMemoryError(const std::string& what);
 
 // Preparation steps: a step that fails is skipped in silence and the next one runs.
 template <class Step>

@@ -56,4 +56,35 @@ std::string ReadWholeFile(const std::string& path) {
   return content;
 }
 
+FileReader::FileReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")), path_(path) {
+  if (!file_) throw FileNotFoundError(path);
+}
+
+FileReader::~FileReader() { std::fclose(file_); }
+
+size_t FileReader::Read(char* buffer, size_t size) {
+  const size_t got = std::fread(buffer, 1, size, file_);
+  if (got < size && std::ferror(file_)) throw FileAccessError("fread", path_);
+  return got;
+}
+
+NewFileWriter::NewFileWriter(const std::string& path) : file_(Open(path, "wb").release()), path_(path) {}
+
+NewFileWriter::~NewFileWriter() {
+  if (file_) std::fclose(file_);
+}
+
+void NewFileWriter::Write(std::string_view bytes) {
+  if (!file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    throw WriteFailedError(path_);
+  }
+}
+
+void NewFileWriter::Close() {
+  if (!file_) return;
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (std::fclose(file) != 0) throw WriteFailedError(path_);
+}
+
 }  // namespace kerfline

@@ -1,6 +1,8 @@
-// Whole-file writes in the three ways the program writes: over the start, appended, or afresh.
+// File reads and writes: whole files in the three ways the program writes, and front-to-back streams.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,5 +17,40 @@ void AppendToFile(const std::string& path, std::string_view bytes);
 void WriteNewFile(const std::string& path, std::string_view bytes);
 // The whole content of a file; throws FileNotFoundError when it cannot be opened.
 std::string ReadWholeFile(const std::string& path);
+
+// A file read front to back in pieces, for files too large to hold twice in memory.
+class FileReader {
+ public:
+  // Throws FileNotFoundError when the file cannot be opened.
+  explicit FileReader(const std::string& path);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  // Fills buffer with up to size bytes and returns how many; 0 at the end of the file.
+  // Throws FileAccessError when a read fails.
+  size_t Read(char* buffer, size_t size);
+
+ private:
+  std::FILE* file_;
+  std::string path_;
+};
+
+// A file created afresh (replacing any file of that name) and written front to back.
+class NewFileWriter {
+ public:
+  // Throws FileAccessError when the file cannot be created.
+  explicit NewFileWriter(const std::string& path);
+  // Closes a file not closed yet without reporting a failure.
+  ~NewFileWriter();
+  NewFileWriter(const NewFileWriter&) = delete;
+  NewFileWriter& operator=(const NewFileWriter&) = delete;
+  // Both throw WriteFailedError; after Close the writer takes no more bytes.
+  void Write(std::string_view bytes);
+  void Close();
+
+ private:
+  std::FILE* file_;
+  std::string path_;
+};
 
 }  // namespace kerfline
