@@ -1,0 +1,192 @@
+// Test doubles for whole job commands: a recording toolbar, a platform that records starts, a temp job world.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/sim/SimulatedHost.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Platform.h"
+#include "shell/Program.h"
+#include "shell/Settings.h"
+#include "shell/Toolbar.h"
+
+namespace kerfline::testing {
+
+// The toolbar's visible events in order: "busy", "ready", "message TEXT".
+class RecordingToolbar final : public Toolbar {
+ public:
+  void BeforeSend() override { events.push_back("busy"); }
+  void AfterSend() override { events.push_back("ready"); }
+  void ShowMessage(std::string_view text, MessageIcon icon) override {
+    events.push_back("message " + std::string(text));
+    EXPECT_EQ(icon, MessageIcon::kWarning) << text;
+  }
+  std::vector<std::string> events;
+};
+
+// The system's platform with a program folder of the test's own; program starts are recorded,
+// and a program that is not there fails to start as it would.
+class TestPlatform final : public Platform {
+ public:
+  explicit TestPlatform(std::string programFolder) : programFolder_(std::move(programFolder)) {}
+
+  uint32_t ReadProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue, char* buffer, uint32_t size,
+                             const std::string& path) override {
+    return system_.ReadProfileString(section, key, defaultValue, buffer, size, path);
+  }
+  int32_t ReadProfileInt(const std::string& section, const std::string& key, int32_t defaultValue,
+                         const std::string& path) override {
+    return system_.ReadProfileInt(section, key, defaultValue, path);
+  }
+  bool WriteProfileValue(const std::string& section, const std::string& key,
+                         const std::string& value, const std::string& path) override {
+    return system_.WriteProfileValue(section, key, value, path);
+  }
+  uint32_t TempPath(uint32_t size, char* buffer) override { return system_.TempPath(size, buffer); }
+  std::optional<std::string> FindFirstName(const std::string& path) override {
+    return system_.FindFirstName(path);
+  }
+  bool MakeDirectory(const std::string& path) override { return system_.MakeDirectory(path); }
+  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+  bool RemoveFile(const std::string& path) override { return system_.RemoveFile(path); }
+  std::string ProgramFolder() override { return programFolder_; }
+  void StartProcess(const std::string& path) override {
+    if (!system_.FileExists(path)) throw FileNotFoundError(path);
+    starts.push_back(path);
+  }
+  void ShellOpen(const std::string& path) override { opened.push_back(path); }
+  void ShowMessageBox(std::string_view text, MessageIcon) override {
+    ADD_FAILURE() << "a job command showed a message box past the toolbar: " << text;
+  }
+  std::string LoadStringResource(uint32_t number) override {
+    return system_.LoadStringResource(number);
+  }
+
+  std::vector<std::string> starts;
+  std::vector<std::string> opened;
+
+ private:
+  Platform& system_ = SystemPlatform();
+  std::string programFolder_;
+};
+
+// A fresh folder holding a work folder and a program folder with both senders installed; the
+// program loaded as the toolbar's load leaves it.
+class JobWorld {
+ public:
+  explicit JobWorld(std::string_view document) {
+    static std::atomic<int> counter{0};
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = std::filesystem::temp_directory_path() /
+            ("kerfline-jobs-" + std::string(test ? test->name() : "x") + "-" +
+             std::to_string(counter++));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "work");
+    std::filesystem::create_directories(root_ / "programs");
+    workFolder = (root_ / "work").string();
+    programFolder = (root_ / "programs").string();
+    Install("Bladesend.exe");
+    Install("Kerfline-Multi.exe");
+    host = std::make_unique<SimulatedHost>(SimulatedHost::Parse(document, "test.json", root_.string()));
+    platform = std::make_unique<TestPlatform>(programFolder);
+    program = std::make_unique<Program>(*platform, host->Factory());
+    program->workFolder = workFolder;
+    InitLanguage(*program);
+  }
+  ~JobWorld() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  void Install(std::string_view name) { WriteNewFile(ProgramPath(name), "stand-in"); }
+  void Uninstall(std::string_view name) { std::filesystem::remove(ProgramPath(name)); }
+  std::string WorkPath(std::string_view name) const { return JoinPath(workFolder, name); }
+  std::string ProgramPath(std::string_view name) const { return JoinPath(programFolder, name); }
+  std::string Read(std::string_view name) const { return ReadWholeFile(WorkPath(name)); }
+  bool Exists(std::string_view name) const { return std::filesystem::exists(WorkPath(name)); }
+  void Write(std::string_view name, std::string_view bytes) { WriteNewFile(WorkPath(name), bytes); }
+
+  // A key of Config.ini, or "<missing>".
+  std::string Setting(const std::string& section, const std::string& key) const {
+    char buffer[256] = {};
+    platform->ReadProfileString(section, key, "<missing>", buffer, sizeof buffer,
+                                program->settingsPath);
+    return buffer;
+  }
+  void PutSetting(const std::string& section, const std::string& key, const std::string& value) {
+    WriteIniString(*program, section, key, value);
+  }
+
+  std::string workFolder;
+  std::string programFolder;
+  std::unique_ptr<SimulatedHost> host;
+  std::unique_ptr<TestPlatform> platform;
+  std::unique_ptr<Program> program;
+  RecordingToolbar toolbar;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// The bytes the simulated export writes before its drawing: "IN;" and 77 ";".
+inline std::string Preamble() { return "IN;" + std::string(77, ';'); }
+
+// bytes written over the start of file, as the job files hold them.
+inline std::string Overwritten(std::string file, std::string_view start) {
+  if (file.size() < start.size()) file.resize(start.size());
+  file.replace(0, start.size(), start);
+  return file;
+}
+
+inline std::vector<std::string> Lines(std::initializer_list<std::string> lines) { return lines; }
+
+}  // namespace kerfline::testing
+
+namespace kerfline::testing {
+
+// A one-page document in the host's default unit (inches until the frame is reset), lengths
+// in millimetres; layers and selection as JSON text.
+inline std::string Document(std::string_view layers, std::string_view selection,
+                            std::string_view extra = "") {
+  std::string text = R"({"format": "kerfline-document/1", "pages": [{"name": "Page 1", "layers": [)";
+  text.append(layers).append(R"(]}], "selection": [)").append(selection).append("]");
+  if (!extra.empty()) text.append(", ").append(extra);
+  text.append("}");
+  return text;
+}
+
+inline std::vector<std::string> FrameReset() {
+  return {"frame frameValueA 0", "frame frameValueB 0", "frame frameModeA 3",
+          "frame frameModeB 3"};
+}
+
+// Host log lines put together from pieces.
+class LogBuilder {
+ public:
+  LogBuilder& Add(std::string line) {
+    lines_.push_back(std::move(line));
+    return *this;
+  }
+  LogBuilder& Frame() {
+    for (auto& line : FrameReset()) lines_.push_back(line);
+    return *this;
+  }
+  LogBuilder& Included(std::string_view layer, bool on) {
+    return Add("setIncluded " + std::string(layer) + (on ? " true" : " false"));
+  }
+  std::vector<std::string> Build() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace kerfline::testing
