@@ -1,7 +1,7 @@
 // Config.ini through the profile functions, and the message lookup by language and code.
 #include "shell/Settings.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "platform/Numbers.h"
@@ -53,9 +53,12 @@ void WriteIniFileString(Program& program, const std::string& section, const std:
 }
 
 std::string LoadMessage(Program& program, std::string_view code) {
-  std::string number = DecimalText(program.language);
-  number.append(code);
-  return program.platform.LoadStringResource(static_cast<uint32_t>(std::stoul(number)));
+  // Language 2 and code "21" give resource 221.
+  std::string text = DecimalText(program.language);
+  text.append(code);
+  uint32_t number = 0;
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  return program.platform.LoadStringResource(number);
 }
 
 }  // namespace kerfline

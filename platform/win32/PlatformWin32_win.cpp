@@ -12,8 +12,10 @@ namespace kerfline {
 
 namespace {
 
-RunTimeError LastError(const std::string& call, const std::string& path) {
-  const DWORD code = GetLastError();
+constexpr size_t kLongestPath = 32768;
+
+// code is GetLastError() read right after the failing call, before anything can change it.
+RunTimeError CallError(DWORD code, const std::string& call, const std::string& path) {
   if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return FileNotFoundError(path);
   return RunTimeError(static_cast<int32_t>(code),
                       call + " " + path + " failed (error " + std::to_string(code) + ")");
@@ -62,11 +64,19 @@ class Win32Platform final : public Platform {
   bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != FALSE; }
 
   std::string ProgramFolder() override {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    const auto slash = folder.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    // A name that does not fit comes back cut without notice: grow the buffer until it fits.
+    std::string name(MAX_PATH, '\0');
+    for (;;) {
+      const DWORD length =
+          GetModuleFileNameA(nullptr, name.data(), static_cast<DWORD>(name.size()));
+      if (length < name.size() || name.size() >= kLongestPath) {
+        name.resize(length);
+        break;
+      }
+      name.resize(name.size() * 2);
+    }
+    const auto slash = name.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".") : name.substr(0, slash);
   }
 
   void StartProcess(const std::string& path) override {
@@ -79,7 +89,7 @@ class Win32Platform final : public Platform {
     std::string commandLine = "\"" + path + "\"";
     if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process)) {
-      throw LastError("CreateProcessA", path);
+      throw CallError(GetLastError(), "CreateProcessA", path);
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

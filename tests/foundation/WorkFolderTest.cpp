@@ -201,5 +201,14 @@ TEST_F(WorkFolderTest, FileCallsOfThePlatform) {
   EXPECT_EQ(platform_.FindFirstName(folder_.File("none")), std::nullopt);
 }
 
+TEST(ProgramFolderTest, HoldsTheRunningProgram) {
+#ifdef _WIN32
+  const char* program = "foundation_test.exe";
+#else
+  const char* program = "foundation_test";
+#endif
+  EXPECT_TRUE(SystemPlatform().FileExists(JoinPath(SystemPlatform().ProgramFolder(), program)));
+}
+
 }  // namespace
 }  // namespace kerfline
