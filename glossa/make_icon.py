@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # Draws the sender's icon (one 76 x 128 image, 32 bits per pixel) and writes it as an .ico file.
 """Usage: make_icon.py OUTPUT.ico
 

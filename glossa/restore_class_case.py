@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # Puts back the spelling of the common-control class names that GNU windres stores in capitals in dialog templates.
 """Usage: restore_class_case.py INPUT.res OUTPUT.res
 
