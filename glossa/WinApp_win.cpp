@@ -2,6 +2,7 @@
 #include "glossa/WinApp.h"
 
 #include <new>
+#include <vector>
 
 namespace kerfline {
 namespace {
@@ -12,6 +13,21 @@ constinit ModuleState thisModule{};
 // but a search may run on any thread.
 constinit SRWLOCK resourceModulesLock = SRWLOCK_INIT;
 constinit ModuleState* resourceModules = nullptr;
+
+// Holds an SRW lock, shared or exclusive, for one scope.
+class ScopedLock {
+ public:
+  ScopedLock(SRWLOCK& lock, bool exclusive) : lock_(lock), exclusive_(exclusive) {
+    exclusive_ ? AcquireSRWLockExclusive(&lock_) : AcquireSRWLockShared(&lock_);
+  }
+  ~ScopedLock() { exclusive_ ? ReleaseSRWLockExclusive(&lock_) : ReleaseSRWLockShared(&lock_); }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+
+ private:
+  SRWLOCK& lock_;
+  bool exclusive_;
+};
 
 bool StartModule(ModuleState& module, HINSTANCE instance) {
   module.instance = instance;
@@ -25,15 +41,14 @@ bool StartModule(ModuleState& module, HINSTANCE instance) {
 }
 
 void RegisterResourceModule(ModuleState& module) {
-  AcquireSRWLockExclusive(&resourceModulesLock);
+  ScopedLock lock(resourceModulesLock, true);
   module.nextResourceModule = resourceModules;
   resourceModules = &module;
   module.resourceModule = true;
-  ReleaseSRWLockExclusive(&resourceModulesLock);
 }
 
 void UnregisterResourceModule(ModuleState& module) {
-  AcquireSRWLockExclusive(&resourceModulesLock);
+  ScopedLock lock(resourceModulesLock, true);
   for (ModuleState** link = &resourceModules; *link != nullptr; link = &(*link)->nextResourceModule) {
     if (*link == &module) {
       *link = module.nextResourceModule;
@@ -42,7 +57,6 @@ void UnregisterResourceModule(ModuleState& module) {
   }
   module.nextResourceModule = nullptr;
   module.resourceModule = false;
-  ReleaseSRWLockExclusive(&resourceModulesLock);
 }
 
 void EndThreadState(ModuleState& module) {
@@ -51,8 +65,9 @@ void EndThreadState(ModuleState& module) {
   TlsSetValue(module.threadSlot, nullptr);
 }
 
-// Ends what StartModule and RegisterResourceModule began. Other threads' states are gone
-// already: Windows detaches every thread before the process detaches a library.
+// Ends what StartModule and RegisterResourceModule began, and the calling thread's state.
+// Threads that ended while the module ran have ended their states at thread detach; the
+// states of threads still running when a library is freed cannot be reached from here.
 void EndModule(ModuleState& module) {
   if (module.resourceModule) UnregisterResourceModule(module);
   EndThreadState(module);
@@ -62,11 +77,19 @@ void EndModule(ModuleState& module) {
   module.started = false;
 }
 
+// Nothing may leave an entry procedure: an exception from the application is a failure.
 bool RunInitInstance(WinApp& app) {
   try {
     return app.InitInstance();
   } catch (...) {
-    return false;  // nothing may leave an entry procedure; a failed start refuses the load
+    return false;
+  }
+}
+
+void RunExitInstance(WinApp& app) {
+  try {
+    app.ExitInstance();
+  } catch (...) {
   }
 }
 
@@ -74,7 +97,7 @@ bool AttachModule(ModuleState& module, HINSTANCE instance) {
   if (module.started) return true;
   if (!StartModule(module, instance)) return false;
   if (module.app != nullptr && !RunInitInstance(*module.app)) {
-    module.app->ExitInstance();
+    RunExitInstance(*module.app);
     EndModule(module);
     return false;
   }
@@ -84,7 +107,7 @@ bool AttachModule(ModuleState& module, HINSTANCE instance) {
 
 void DetachModule(ModuleState& module) {
   if (!module.started) return;  // the attach failed and has cleaned up
-  if (module.app != nullptr) module.app->ExitInstance();
+  if (module.app != nullptr) RunExitInstance(*module.app);
   EndModule(module);
 }
 
@@ -138,14 +161,19 @@ bool HasThreadState(const ModuleState& module) {
 }
 
 HINSTANCE FindResourceModule(LPCWSTR type, LPCWSTR name) {
-  AcquireSRWLockShared(&resourceModulesLock);
-  HINSTANCE found = nullptr;
-  for (ModuleState* module = resourceModules; module != nullptr && found == nullptr;
-       module = module->nextResourceModule) {
-    if (FindResourceW(module->instance, name, type) != nullptr) found = module->instance;
+  // The search itself runs outside the lock: an entry procedure holds the loader's lock when
+  // it takes ours, and a resource search may need the loader's.
+  std::vector<HINSTANCE> modules;
+  {
+    ScopedLock lock(resourceModulesLock, false);
+    for (ModuleState* module = resourceModules; module != nullptr; module = module->nextResourceModule) {
+      modules.push_back(module->instance);
+    }
   }
-  ReleaseSRWLockShared(&resourceModulesLock);
-  return found;
+  for (HINSTANCE module : modules) {
+    if (FindResourceW(module, name, type) != nullptr) return module;
+  }
+  return nullptr;
 }
 
 }  // namespace kerfline
