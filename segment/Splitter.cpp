@@ -1,8 +1,184 @@
-// Placeholder until the splitter lands.
+// The splitter's driver: the plan, the working tables and the writer of each segment.
 #include "segment/Splitter.h"
+
+#include <new>
+#include <utility>
+
+#include "platform/Files.h"
+#include "platform/Numbers.h"
+#include "platform/Platform.h"
+#include "segment/PltReader.h"
 
 namespace kerfline {
 
-void DivideSegments(const std::string&, int32_t, const MarkLineReader&, MessageSink&) {}
+void ShowSplitterFailure(MessageSink& messages, std::string_view procedure,
+                         const RunTimeError& failure) {
+  std::string text = "Error ";
+  AppendDecimal(text, failure.Number());
+  text += " (";
+  text += failure.Description();
+  text += ") in procedure ";
+  text += procedure;
+  text += " of Form frmMain";
+  messages.ShowMessage(text, MessageIcon::kNone);
+}
+
+namespace {
+
+// The writers and AddPoints trap every run-time failure inside them and report it; what they
+// wrote or appended so far stays.
+template <class Step>
+void Trapped(MessageSink& messages, std::string_view procedure, Step&& step) {
+  try {
+    step();
+  } catch (const RunTimeError& failure) {
+    ShowSplitterFailure(messages, procedure, failure);
+  } catch (const std::bad_alloc&) {
+    ShowSplitterFailure(messages, procedure, OutOfMemoryError("segment body"));
+  }
+}
+
+class SegmentFile : public SegmentSink {
+ public:
+  explicit SegmentFile(const std::string& path) : file_(path) {}
+  void Write(std::string_view bytes) override { file_.Write(bytes); }
+  void Close() override { file_.Close(); }
+
+ private:
+  NewFileWriter file_;
+};
+
+}  // namespace
+
+std::unique_ptr<SegmentSink> SegmentFiles::Create(int32_t segment) {
+  std::string name = "f";
+  AppendDecimal(name, segment);
+  name += ".plt";
+  return std::make_unique<SegmentFile>(JoinPath(folder_, name));
+}
+
+Splitter::Splitter(SegmentOutputs& outputs, MessageSink& messages)
+    : outputs_(outputs), messages_(messages) {}
+
+void Splitter::ReadPltFile(const std::string& path) { table_ = kerfline::ReadPltFile(path); }
+
+void Splitter::ReadPltText(std::string_view text) { table_ = kerfline::ReadPltText(text); }
+
+void Splitter::SetMarkLine(const MarkLineMm& mark) {
+  state_.MarkTop = RoundToInt32(MmToUnits(mark.topY));
+  state_.MarkBottom = RoundToInt32(MmToUnits(mark.bottomY));
+}
+
+void Splitter::PrintSegments() {
+  const int32_t count = state_.SegmentCount;
+  for (int32_t k = 1; k <= count; ++k) {
+    state_.CurrentSegment = k;
+    PrintSegment();
+  }
+}
+
+void Splitter::PrintSegment() {
+  PlanSegments(state_, messages_);
+  if (state_.PlannedSegments == 0) return;
+  FindStrokes();
+  CopyTable();
+  std::unique_ptr<SegmentSink> file = outputs_.Create(state_.CurrentSegment);
+  MoveWriter out(*file);
+  const int32_t k = state_.CurrentSegment;
+  if (k == 1) {
+    PrintFirstPart(out);
+  } else if (k == state_.SegmentCount) {
+    PrintSecondPart(out);
+  } else {
+    AddPoints();
+    Command1_Click(out);
+  }
+  out.Flush();
+  file->Close();
+}
+
+void Splitter::FindStrokes() {
+  if (!strokeBounds_) {
+    strokeBounds_ = kerfline::FindStrokes(table_);
+    // The pens only serve to find the strokes.
+    std::vector<Pen>().swap(table_.PltPen);
+  }
+  if ((strokeBounds_->size() - 1) % 2 == 1) {
+    messages_.ShowMessage(kOddStrokeBoundsMessage, MessageIcon::kNone);
+  }
+}
+
+void Splitter::CopyTable() {
+  // A fresh segment sees the point table alone: no piece of an earlier segment.
+  segmentAdded_ = nullptr;
+  if (!tableBands_) {
+    const StrokeBounds& bounds = *strokeBounds_;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    pairs.reserve(bounds.size() / 2);
+    for (size_t i = 2; i < bounds.size(); i += 2) pairs.emplace_back(bounds[i - 1], bounds[i]);
+    tableBands_.emplace();
+    tableBands_->Build(TablePoints(table_), pairs, state_, 1, state_.SegmentCount);
+  }
+}
+
+void Splitter::PrintFirstPart(MoveWriter& out) {
+  Trapped(messages_, "PrintFirstPart", [&] {
+    const int32_t limit = BoundaryY(state_.MarkBottom, 1, state_.SegmentLength);
+    WriteOneSide(TablePoints(table_), *tableBands_, 1, limit, true, out);
+    out.Flush();
+  });
+}
+
+void Splitter::PrintSecondPart(MoveWriter& out) {
+  Trapped(messages_, "PrintSecondPart", [&] {
+    const int32_t k = state_.CurrentSegment;
+    const int32_t limit = BoundaryY(state_.MarkBottom, int64_t{k} - 1, state_.SegmentLength);
+    WriteOneSide(TablePoints(table_), *tableBands_, k, limit, false, out);
+    out.Flush();
+  });
+}
+
+void Splitter::AddPoints() {
+  if (!addedPoints_) {
+    addedPoints_ = kerfline::AddPoints(table_, *strokeBounds_, state_);
+    const auto pairs = AppendedPairs(*addedPoints_, table_, *strokeBounds_);
+    addedBands_.Build(ExtendedPoints(table_, *addedPoints_), pairs, state_, 2,
+                      state_.SegmentCount - 1);
+  }
+  segmentAdded_ = &*addedPoints_;
+  if (addedPoints_->failure) ShowSplitterFailure(messages_, "AddPoints", *addedPoints_->failure);
+}
+
+void Splitter::Command1_Click(MoveWriter& out) {
+  Trapped(messages_, "Command1_Click", [&] {
+    const int32_t k = state_.CurrentSegment;
+    const int32_t low = BoundaryY(state_.MarkBottom, int64_t{k} - 1, state_.SegmentLength);
+    const int32_t high = BoundaryY(state_.MarkBottom, k, state_.SegmentLength);
+    WriteBetween(TablePoints(table_), *tableBands_, k, low, high, out);
+    if (segmentAdded_) {
+      WriteBetween(ExtendedPoints(table_, *segmentAdded_), addedBands_, k, low, high, out);
+    }
+    out.Flush();
+  });
+}
+
+void SplitPltFile(const std::string& inputPath, const std::string& outputFolder,
+                  int32_t segmentCount, const MarkLineReader& readMarkLine, MessageSink& messages) {
+  SegmentFiles files(outputFolder);
+  Splitter splitter(files, messages);
+  splitter.State().SegmentCount = segmentCount;
+  splitter.ReadPltFile(inputPath);
+  splitter.SetMarkLine(readMarkLine());
+  splitter.PrintSegments();
+}
+
+void DivideSegments(const std::string& workFolder, int32_t segmentCount,
+                    const MarkLineReader& readMarkLine, MessageSink& messages) {
+  try {
+    SplitPltFile(JoinPath(workFolder, "MS.plt"), workFolder, segmentCount, readMarkLine, messages);
+  } catch (...) {
+    // The contour job carries on after the splitter whatever stopped it.
+  }
+}
 
 }  // namespace kerfline

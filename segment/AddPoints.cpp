@@ -1,0 +1,319 @@
+// AddPoints, worked out once per job: only lines that jump more than one band length can make
+// pieces, so each phase visits those lines alone, and the band phase visits each line only in
+// the bands its start lies in. Pieces are appended in exactly the order of a scan of every line.
+#include "segment/AddPoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <new>
+#include <queue>
+
+#include "platform/Numbers.h"
+
+namespace kerfline {
+
+namespace {
+
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  const int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// The four boundary values phase C compares with in band t.
+struct BandLimits {
+  int32_t lo, hi, belowLo, aboveHi;  // B + tS, B + (t+1)S, lo - S, hi + S
+};
+
+class AddPointsRun {
+ public:
+  AddPointsRun(const PointTable& table, const StrokeBounds& bounds, const SplitterState& plan,
+               AddedPoints& out)
+      : table_(table),
+        bounds_(bounds),
+        out_(out),
+        bottom_(plan.MarkBottom),
+        length_(plan.SegmentLength),
+        count_(plan.SegmentCount),
+        last_(table.LastIndex()) {
+    out_.shifted = (bounds.size() - 1) % 2 == 1;
+    // Boundary i is B + i * S; these are the i whose product and sum fit 32 bits.
+    const int64_t s = length_;
+    firstBoundary_ = std::max(CeilDiv(kInt32Min, s), CeilDiv(kInt32Min - bottom_, s));
+    lastBoundary_ = std::min(FloorDiv(kInt32Max, s), FloorDiv(kInt32Max - bottom_, s));
+  }
+
+  void Run() {
+    CollectTableLines();
+    PhaseA();
+    PhaseB();
+    PhaseC();
+  }
+
+ private:
+  // A line that may jump a band: from (xa, ya) to (xb, yb).
+  struct Line {
+    int32_t xa, ya, xb, yb;
+    bool xTooLarge;
+  };
+  // When a phase or band scans: phase A is 1, phase B 2, band t of phase C is 2 + t.
+  using Stage = int64_t;
+
+  int64_t Below(int32_t y) const { return FloorDiv(int64_t{y} - bottom_, length_); }
+
+  // floor((y - B) / S) + offset, as the 32-bit loop bound the scan keeps.
+  int32_t LoopBound(int32_t y, double offset) const {
+    return RoundToInt32(std::floor((static_cast<double>(y) - bottom_) / length_) + offset);
+  }
+
+  void AddLine(int32_t xa, int32_t ya, int32_t xb, int32_t yb, bool xTooLarge) {
+    const int64_t rise = int64_t{yb} - ya;
+    if (rise <= length_ && rise >= -int64_t{length_}) return;  // meets no condition
+    lines_.push_back({xa, ya, xb, yb, xTooLarge});
+    if (inPhaseC_) QueueBands(lines_.size() - 1, band_ + 1);
+  }
+
+  // The lines from point first to point last of the table, in order; a too-large y ends them.
+  void AddTableLines(int32_t first, int32_t last) {
+    const int32_t* x = table_.PltX.data();
+    const int32_t* y = table_.PltY.data();
+    for (int32_t j = first; j < last; ++j) {
+      if (y[j] == kTooLarge || y[j + 1] == kTooLarge) {
+        sentinel_ = lines_.size();
+        sentinelStage_ = stage_;
+        return;
+      }
+      AddLine(x[j], y[j], x[j + 1], y[j + 1], x[j] == kTooLarge || x[j + 1] == kTooLarge);
+    }
+  }
+
+  void CollectTableLines() {
+    const size_t pairs = (bounds_.size() - 1) / 2;
+    for (size_t i = 1; i <= pairs && sentinel_ == kNone; ++i) {
+      AddTableLines(bounds_[2 * i - 1], bounds_[2 * i]);
+    }
+  }
+
+  bool SentinelScannedIn(Stage stage) const { return sentinel_ != kNone && sentinelStage_ < stage; }
+
+  void PhaseA() {
+    stage_ = 1;
+    const int32_t low = BoundaryY(bottom_, 1, length_);
+    const int32_t high = BoundaryY(bottom_, 2, length_);
+    const bool sentinel = SentinelScannedIn(stage_);
+    const size_t end = sentinel ? sentinel_ : lines_.size();
+    for (size_t pos = 0; pos < end; ++pos) {
+      const Line line = lines_[pos];
+      if (line.ya <= low && line.yb > high) AppendRun(line, 1, LoopBound(line.yb, -1), 1);
+    }
+    if (sentinel) throw CoordinateOverflow();
+  }
+
+  void PhaseB() {
+    stage_ = 2;
+    const int32_t top = BoundaryY(bottom_, count_, length_);
+    const int32_t lastLow = BoundaryY(bottom_, count_ - 1, length_);
+    const bool sentinel = SentinelScannedIn(stage_);
+    const size_t end = sentinel ? sentinel_ : lines_.size();
+    for (size_t pos = 0; pos < end; ++pos) {
+      const Line line = lines_[pos];
+      if (line.ya > top && line.yb < lastLow) {
+        AppendRun(line, count_ - 1, LoopBound(line.yb, 1), -1);
+      }
+    }
+    if (sentinel) throw CoordinateOverflow();
+  }
+
+  BandLimits Limits(int32_t band) const {
+    const int32_t lo = BoundaryY(bottom_, band, length_);
+    const int32_t hi = BoundaryY(bottom_, int64_t{band} + 1, length_);
+    return {lo, hi, CheckedInt32(int64_t{lo} - length_), CheckedInt32(int64_t{hi} + length_)};
+  }
+
+  bool LimitsFit(int32_t band) const {
+    try {
+      Limits(band);
+      return true;
+    } catch (const RunTimeError&) {
+      return false;
+    }
+  }
+
+  // Queues line pos for the bands t >= from (up to N - 1) whose range [lo, hi] holds its start.
+  void QueueBands(size_t pos, int64_t from) {
+    const int32_t ya = lines_[pos].ya;
+    const int64_t t = Below(ya);
+    const bool onBoundary = (int64_t{ya} - bottom_) % length_ == 0;
+    for (int64_t band = onBoundary ? t - 1 : t; band <= t; ++band) {
+      if (band >= from && band >= 1 && band <= int64_t{count_} - 1) queue_.push({band, pos});
+    }
+  }
+
+  void PhaseC() {
+    inPhaseC_ = true;
+    for (size_t pos = 0; pos < lines_.size(); ++pos) QueueBands(pos, 1);
+    // Bands from firstFailing on have boundary values outside 32 bits; the scan fails there.
+    int32_t lowFail = 1, highFail = count_;  // the answer lies in [lowFail, highFail]
+    while (lowFail < highFail) {
+      const int32_t mid = lowFail + (highFail - lowFail) / 2;
+      if (LimitsFit(mid)) {
+        lowFail = mid + 1;
+      } else {
+        highFail = mid;
+      }
+    }
+    const int64_t firstFailing = lowFail;
+    const int64_t lastBand = int64_t{count_} - 1;
+    for (;;) {
+      int64_t next = queue_.empty() ? lastBand + 1 : queue_.top().first;
+      if (sentinel_ != kNone) next = std::min(next, std::max<int64_t>(1, sentinelStage_ - 1));
+      next = std::min(next, firstFailing);
+      if (next > lastBand) return;
+      band_ = next;
+      stage_ = 2 + band_;
+      const BandLimits limits = Limits(static_cast<int32_t>(band_));
+      const bool sentinel = SentinelScannedIn(stage_);
+      while (!queue_.empty() && queue_.top().first == band_) {
+        const size_t pos = queue_.top().second;
+        if (sentinel && pos >= sentinel_) break;
+        queue_.pop();
+        const Line line = lines_[pos];
+        if (line.yb < limits.belowLo) {
+          AppendRun(line, static_cast<int32_t>(band_ - 1), LoopBound(line.yb, 1), -1);
+        }
+        if (line.yb > limits.aboveHi) {
+          AppendRun(line, static_cast<int32_t>(band_ + 1), LoopBound(line.yb, -1), 1);
+        }
+      }
+      if (sentinel) throw CoordinateOverflow();
+    }
+  }
+
+  // Appends pieces m = from, from + step, ..., to. Pieces are appended one by one, in order;
+  // the first that fails (a boundary value, the line's x, its point index or the memory for
+  // it) ends AddPoints. Without shifted pairs, only pieces that touch a middle segment are
+  // stored, the rest only counted.
+  void AppendRun(const Line& line, int32_t from, int32_t to, int step) {
+    const int64_t count = (int64_t{to} - from) * step + 1;
+    if (count <= 0) return;
+    auto mAt = [&](int64_t k) { return int64_t{from} + k * step; };
+
+    // The first piece of the run that fails, or count. Piece m needs boundaries m and m + 1.
+    int64_t failing = count;
+    const int64_t lastPiece = lastBoundary_ - 1;
+    if (from < firstBoundary_ || from > lastPiece || line.xTooLarge) {
+      failing = 0;
+    } else {
+      failing = std::min(failing, step > 0 ? lastPiece - from + 1 : from - firstBoundary_ + 1);
+    }
+    // Piece number n takes the point indexes last + 4n + 1 .. last + 4n + 4.
+    const int64_t indexesLeft = FloorDiv(kInt32Max - last_ - 4, 4) + 1 - appended_;
+    failing = std::min(failing, std::max<int64_t>(0, indexesLeft));
+
+    // The pieces stored: all of them with shifted pairs, else those with m in [0, N - 1].
+    int64_t kFirst = 0;
+    int64_t kLast = failing - 1;
+    if (!out_.shifted) {
+      kFirst = std::max<int64_t>(0, step > 0 ? -int64_t{from} : int64_t{from} - (count_ - 1));
+      kLast = std::min(kLast, step > 0 ? int64_t{count_} - 1 - from : int64_t{from});
+    }
+    const int64_t room = static_cast<int64_t>(kMostHeldPieces - out_.pieces.size());
+    if (kLast - kFirst + 1 > room) {
+      failing = kFirst + room;
+      kLast = failing - 1;
+    }
+    for (int64_t k = kFirst; k <= kLast; ++k) Store(line, static_cast<int32_t>(mAt(k)));
+    appended_ += failing;
+    if (failing == count) return;
+
+    // Fail the way the failing piece does: its boundaries, its crossings, its index, memory.
+    const int64_t m = mAt(failing);
+    BoundaryY(bottom_, m, length_);
+    BoundaryY(bottom_, m + 1, length_);
+    if (line.xTooLarge) throw CoordinateOverflow();
+    CheckedInt32(int64_t{last_} + 4 * appended_ + 4);
+    throw OutOfMemoryError("more boundary pieces than the splitter holds");
+  }
+
+  void Store(const Line& line, int32_t m) {
+    const int32_t yLo = BoundaryY(bottom_, m, length_);
+    const int32_t yHi = BoundaryY(bottom_, int64_t{m} + 1, length_);
+    const Piece piece{CrossingX(line.xa, line.ya, line.xb, line.yb, yLo), yLo,
+                      CrossingX(line.xa, line.ya, line.xb, line.yb, yHi), yHi};
+    out_.pieces.push_back(piece);
+    if (out_.shifted) JoinShiftedPairs();
+  }
+
+  // With an odd count the pairs run across the appended points: the unpaired last entry u
+  // pairs with the first piece (covering u .. closing point, guard, first point), and each
+  // piece's last point pairs with the next piece's first point, over the two guards. Those
+  // lines are scanned by the phases that follow.
+  void JoinShiftedPairs() {
+    if (sentinel_ != kNone) return;  // no scan gets past it
+    const size_t n = out_.pieces.size() - 1;
+    const Piece& piece = out_.pieces[n];
+    if (n == 0) {
+      AddTableLines(bounds_.back(), last_);
+      if (sentinel_ != kNone) return;
+      AddLine(table_.PltX[last_], table_.PltY[last_], piece.xLo, piece.yLo, false);
+    } else {
+      const Piece& before = out_.pieces[n - 1];
+      AddLine(before.xHi, before.yHi, piece.xLo, piece.yLo, false);
+    }
+  }
+
+  const PointTable& table_;
+  const StrokeBounds& bounds_;
+  AddedPoints& out_;
+  const int32_t bottom_, length_, count_, last_;
+  int64_t firstBoundary_ = 0, lastBoundary_ = 0;
+
+  std::vector<Line> lines_;
+  size_t sentinel_ = kNone;  // lines before it come before the line with a too-large y
+  Stage sentinelStage_ = 0;  // when that line joined the scan
+  Stage stage_ = 0;
+  int64_t appended_ = 0;  // pieces appended, kept or not
+  bool inPhaseC_ = false;
+  int64_t band_ = 0;
+  std::priority_queue<std::pair<int64_t, size_t>, std::vector<std::pair<int64_t, size_t>>,
+                      std::greater<>>
+      queue_;
+};
+
+}  // namespace
+
+AddedPoints AddPoints(const PointTable& table, const StrokeBounds& bounds, const SplitterState& plan) {
+  AddedPoints added;
+  try {
+    AddPointsRun run(table, bounds, plan, added);
+    run.Run();
+  } catch (const RunTimeError& error) {
+    added.failure = error;
+  } catch (const std::bad_alloc&) {
+    added.failure = OutOfMemoryError("boundary pieces");
+  }
+  return added;
+}
+
+std::vector<std::pair<int32_t, int32_t>> AppendedPairs(const AddedPoints& added,
+                                                       const PointTable& table,
+                                                       const StrokeBounds& bounds) {
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  const int32_t last = table.LastIndex();
+  const int32_t count = static_cast<int32_t>(added.pieces.size());
+  if (!added.shifted) {
+    for (int32_t n = 0; n < count; ++n) pairs.emplace_back(last + 4 * n + 2, last + 4 * n + 3);
+  } else if (count > 0) {
+    pairs.emplace_back(bounds.back(), last + 2);
+    for (int32_t n = 1; n < count; ++n) pairs.emplace_back(last + 4 * n - 1, last + 4 * n + 2);
+  }
+  return pairs;
+}
+
+}  // namespace kerfline

@@ -1,0 +1,61 @@
+// Reading an HPGL file into the point table, and the strokes found in it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "segment/PointTable.h"
+
+namespace kerfline {
+
+// Reads the absolute pen moves of HPGL text handed over in pieces of any size: commands end at
+// ";", CR and LF are dropped anywhere, commands of 3 characters or fewer and commands other than
+// "PU", "PA" and "PD" are dropped; in a coordinate list every digit counts, a "-" anywhere
+// negates, a space or comma ends a coordinate, and ";" ends a second coordinate (a pending first
+// one is lost). Characters after the last ";" are never used.
+class PltReader {
+ public:
+  PltReader();
+  void Feed(std::string_view bytes);
+  // Drops an unfinished last command and appends the closing point.
+  PointTable Finish();
+
+ private:
+  enum class Mode : uint8_t { kHead, kSkip, kCoordinates };
+
+  void StoreFirst(int32_t value);
+  void StoreSecond(int32_t value);
+  void SetPen(int32_t index);
+  void EndCommand();
+  int32_t TakeValue(int which);
+
+  PointTable table_;
+  int32_t xCount_ = 0;
+  int32_t yCount_ = 0;
+
+  Mode mode_ = Mode::kHead;
+  int headChars_ = 0;
+  char head_[2] = {};
+  Pen pen_ = Pen::kUp;
+  int reading_ = 0;  // 0: a first coordinate, 1: a second one
+  bool minus_ = false;
+  bool anyCoordinateChar_ = false;  // a character between the two letters and the ";"
+  uint64_t digits_[2] = {0, 0};
+
+  // The counts before the command under way, restored when the file ends before its ";".
+  int32_t xCountBefore_ = 0;
+  int32_t yCountBefore_ = 0;
+};
+
+// ReadPltFile: the whole file through PltReader. Throws FileNotFoundError or FileAccessError
+// when the file cannot be opened or read, OverflowError when it holds more points than 32-bit
+// indexes can count.
+PointTable ReadPltFile(const std::string& path);
+PointTable ReadPltText(std::string_view text);
+
+// FindStrokes: an entry where the pen goes down (the point it was lowered from, unless that
+// point has the same coordinates) and one where it goes up (the last pen-down point).
+StrokeBounds FindStrokes(const PointTable& table);
+
+}  // namespace kerfline
