@@ -65,6 +65,7 @@ void PltReader::Feed(std::string_view bytes) {
         case kEnd:
           // "PD;" is a command of 3 characters and is dropped whole.
           if (anyCoordinateChar_) StoreSecond(reading_ == 1 ? TakeValue(1) : 0);
+          if (tally_) CountCommand(anyCoordinateChar_);
           EndCommand();
           break;
         case kDropped:
@@ -77,6 +78,7 @@ void PltReader::Feed(std::string_view bytes) {
     }
     if (type == kDropped) continue;
     if (type == kEnd) {
+      if (tally_) CountCommand(false);
       EndCommand();
       continue;
     }
@@ -140,7 +142,13 @@ void PltReader::EndCommand() {
   yCountBefore_ = yCount_;
 }
 
+void PltReader::CountCommand(bool used) {
+  const std::string head(head_, static_cast<size_t>(headChars_));
+  ++(used ? tally_->used : tally_->dropped)[head];
+}
+
 PointTable PltReader::Finish() {
+  if (tally_) tally_->unfinishedCommand = mode_ != Mode::kHead || headChars_ > 0;
   // A last command without its ";" is never used: undo what it stored. The pens it set all lie
   // at or after the closing point, which sets its own and cuts the rest.
   table_.PltX.resize(static_cast<size_t>(xCountBefore_) + 1);
@@ -148,6 +156,10 @@ PointTable PltReader::Finish() {
   xCount_ = xCountBefore_;
   yCount_ = yCountBefore_;
   EndCommand();
+  if (tally_) {
+    tally_->firstCoordinates = xCount_;
+    tally_->secondCoordinates = yCount_;
+  }
 
   // The closing point ends all three columns. Every command ends with a second coordinate, so
   // PltY is never shorter than PltX; the resize only cuts.

@@ -1,6 +1,8 @@
 // Reading an HPGL file into the point table, and the strokes found in it.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +10,16 @@
 #include "segment/PointTable.h"
 
 namespace kerfline {
+
+// What the reader made of each command, for reports; the splitter leaves it off. Commands are
+// keyed by their first two characters (fewer when the ";" came sooner; "" for an empty one).
+struct PltReadTally {
+  std::map<std::string, int64_t> used;     // "PD", "PU", "PA"
+  std::map<std::string, int64_t> dropped;  // every other command, and "PU;" "PD;" "PA;"
+  int64_t firstCoordinates = 0;            // stored before the closing point
+  int64_t secondCoordinates = 0;
+  bool unfinishedCommand = false;          // characters after the last ";", never used
+};
 
 // Reads the absolute pen moves of HPGL text handed over in pieces of any size: commands end at
 // ";", CR and LF are dropped anywhere, commands of 3 characters or fewer and commands other than
@@ -20,6 +32,8 @@ class PltReader {
   void Feed(std::string_view bytes);
   // Drops an unfinished last command and appends the closing point.
   PointTable Finish();
+  // Counts every command from here on into tally (nullptr: none), which must outlive Finish.
+  void SetTally(PltReadTally* tally) { tally_ = tally; }
 
  private:
   enum class Mode : uint8_t { kHead, kSkip, kCoordinates };
@@ -28,6 +42,7 @@ class PltReader {
   void StoreSecond(int32_t value);
   void SetPen(int32_t index);
   void EndCommand();
+  void CountCommand(bool used);
   int32_t TakeValue(int which);
 
   PointTable table_;
@@ -46,6 +61,8 @@ class PltReader {
   // The counts before the command under way, restored when the file ends before its ";".
   int32_t xCountBefore_ = 0;
   int32_t yCountBefore_ = 0;
+
+  PltReadTally* tally_ = nullptr;
 };
 
 // ReadPltFile: the whole file through PltReader. Throws FileNotFoundError or FileAccessError
