@@ -74,8 +74,10 @@ FrmMain::FrmMain(Program& program) : program_(program) {
   win32::SetOwnerWindow(window_);
   CreateImages();
   CreateMenus();
-  CreateTooltips();
   Load();
+  // After the load: a tip window owned by the toolbar while it is placed on top keeps the
+  // toolbar from becoming topmost under Wine.
+  CreateTooltips();
 }
 
 FrmMain::~FrmMain() {
