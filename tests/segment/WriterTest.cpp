@@ -1,0 +1,141 @@
+// Whole jobs, byte for byte: the first, last and middle writers, their messages and failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "segment/SegmentPlan.h"
+#include "tests/segment/ReferenceSplitter.h"
+
+namespace kerfline::testing {
+namespace {
+
+const std::string kBreak = "\r\n\r\n";
+const std::string kOdd(kOddStrokeBoundsMessage);
+const std::string kCoordinateFailure =
+    "Error 6 (Overflow: coordinate out of the 32-bit range) in procedure ";
+
+struct JobCase {
+  const char* name;
+  std::string plt;
+  int32_t segmentCount, markTop, markBottom;
+  std::vector<std::optional<std::string>> segments;
+  std::vector<std::string> messages;
+};
+
+const JobCase kJobCases[] = {
+    {"first writer lifts and lowers the pen at the boundary",
+     "PU100,2000;PD100,4000,300,4000,300,2000;PU0,0;", 2, 6000, 0,
+     {"PU100,2000;PD100,2000;PD100,3000;PU100,3000;PU300,3000;PD300,3000;PD300,2000;",
+      "PU100,3000;PD100,3000;PD100,4000;PD300,4000;PD300,3000;PU300,3000;"},
+     {}},
+    {"whole job of three segments with boundary pieces", "PU0,0;PD300,3000;", 3, 3000, 0,
+     {"PU0,0;PD0,0;PD100,1000;PU100,1000;",
+      "PU100,1000;PD100,1000;PD200,2000;PU200,2000;PD200,2000;PD200,2000;" + kBreak +
+          "PU200,2000;" + kBreak,
+      "PU200,2000;PD200,2000;PD300,3000;"},
+     {}},
+    {"line leaving the first segment", "PU0,0;PD1000,5000;", 2, 6000, 0,
+     {"PU0,0;PD0,0;PD600,3000;PU600,3000;", "PU600,3000;PD600,3000;PD1000,5000;"}, {}},
+    {"crossing halfway rounds to even", "PU0,0;PD5,2;", 2, 2, 0,
+     {"PU0,0;PD0,0;PD2,1;PU2,1;", "PU2,1;PD2,1;PD5,2;"}, {}},
+    {"point on the boundary then above: zero-length leave", "PU0,0;PD0,3000,10,4000;", 2, 6000,
+     0,
+     {"PU0,0;PD0,0;PD0,3000;PD0,3000;PU0,3000;",
+      "PU0,3000;PD0,3000;PD0,3000;PD10,4000;"},
+     {}},
+    {"strokes wholly outside write nothing", "PU0,5000;PD10,5000;PU0,0;PD10,100;PU0,0;", 2,
+     6000, 0, {"PU0,0;PD0,0;PD10,100;", "PU0,5000;PD0,5000;PD10,5000;"}, {}},
+    {"one boundary crossed in a middle segment, no piece", "PU0,500;PD100,1500;", 3, 3000, 0,
+     {"PU0,500;PD0,500;PD50,1000;PU50,1000;",
+      "PU50,1000;" + kBreak + "PD50,1000;" + kBreak + "PD100,1500;", ""},
+     {}},
+    {"line from the first boundary over two bands gets its pieces twice",
+     "PU0,1000;PD0,3500;", 4, 4000, 0,
+     {"PU0,1000;PD0,1000;PD0,1000;PU0,1000;",
+      "PU0,1000;PD0,1000;PD0,2000;" + kBreak + "PU0,2000;" + kBreak +
+          "PU0,1000;PD0,1000;PD0,2000;" +
+          "PU0,2000;PD0,2000;PD0,2000;" + kBreak + "PU0,2000;" + kBreak +
+          "PU0,2000;PD0,2000;PD0,2000;" + kBreak + "PU0,2000;" + kBreak,
+      "PU0,2000;" + kBreak + "PD0,2000;" + kBreak + "PD0,2000;" +
+          "PU0,2000;PD0,2000;PD0,3000;PU0,2000;PD0,2000;PD0,3000;",
+      "PU0,3000;PD0,3000;PD0,3500;"},
+     {}},
+    {"line falling from inside segment 2 below B gets piece 0", "PU0,1500;PD0,-600;", 3, 3000,
+     0,
+     {"PU0,1000;PD0,1000;PD0,-600;",
+      "PU0,1500;PD0,1500;PD0,1000;" + kBreak + "PU0,1000;" + kBreak +
+          // piece 0, from (0, 0) to (0, 1000), touches segment 2 at its lower boundary
+          "PU0,1000;" + kBreak + "PD0,1000;" + kBreak + "PD0,1000;",
+      ""},
+     {}},
+    {"odd stroke count: one message per segment, the unpaired entry unused",
+     "PD10,10;PU0,0;", 3, 3000, 0, {"", "", ""}, {kOdd, kOdd, kOdd}},
+    {"invalid plan: a message per segment and no file", "PU0,0;PD1,1;", 2, 1, 0,
+     {std::nullopt, std::nullopt},
+     {std::string(kZeroSegmentLengthMessage), std::string(kZeroSegmentLengthMessage)}},
+    {"coordinate too large: each writer reports it and keeps what it wrote",
+     "PU1,1;PD2,99999999999;PU0,0;", 3, 3000, 0, {"PU1,1;PD1,1;", "", ""},
+     {kCoordinateFailure + "PrintFirstPart of Form frmMain",
+      kCoordinateFailure + "AddPoints of Form frmMain",
+      kCoordinateFailure + "Command1_Click of Form frmMain",
+      kCoordinateFailure + "PrintSecondPart of Form frmMain"}},
+};
+
+void PrintTo(const JobCase& c, std::ostream* out) { *out << c.name; }
+
+class JobCases : public ::testing::TestWithParam<JobCase> {};
+
+TEST_P(JobCases, WritesTheseBytesAndShowsTheseMessages) {
+  const JobCase& c = GetParam();
+  SplitResult expected;
+  expected.segments = c.segments;
+  expected.messages = c.messages;
+  const SplitResult actual = FastSplit(c.plt, c.segmentCount, c.markTop, c.markBottom);
+  EXPECT_EQ(actual, expected) << "expected:\n" << Describe(expected) << "actual:\n" << Describe(actual);
+  const auto literal = ReferenceSplit(c.plt, c.segmentCount, c.markTop, c.markBottom);
+  ASSERT_TRUE(literal);
+  EXPECT_EQ(*literal, expected) << "literal rules:\n" << Describe(*literal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, JobCases, ::testing::ValuesIn(kJobCases),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) {
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           }
+                           return name;
+                         });
+
+TEST(Writers, MiddleSegmentsDoNotSeeEachOthersPieces) {
+  // A line over every band: each middle segment writes its own piece once, never the pieces
+  // of the segments before it twice.
+  const SplitResult result = FastSplit("PU0,0;PD0,10000;", 10, 10000, 0);
+  for (int k = 2; k <= 9; ++k) {
+    const std::string piece = "PU0," + std::to_string((k - 1) * 1000) + ";PD0," +
+                              std::to_string((k - 1) * 1000) + ";PD0," +
+                              std::to_string(k * 1000) + ";";
+    const std::string& body = *result.segments[k - 1];
+    EXPECT_NE(body.find(piece), std::string::npos) << k;
+    EXPECT_EQ(body.find(piece), body.rfind(piece)) << k;
+  }
+}
+
+TEST(Writers, BoundaryBeyond32BitsIsReportedByTheWriter) {
+  // H = 3500 and N = 1000 give S = 4 (3.5 rounded to even): the upper boundaries of the last
+  // segments lie above the mark, and above the 32-bit range.
+  const int32_t bottom = 2147480047;
+  const std::string plt = "PU0,2147480047;PD5,2147480057;";
+  const SplitResult result = FastSplit(plt, 1000, bottom + 3500, bottom);
+  ASSERT_FALSE(result.stopped);
+  ASSERT_FALSE(result.messages.empty());
+  EXPECT_EQ(result.messages.back(),
+            "Error 6 (Overflow: 32-bit value out of range) in procedure PrintSecondPart of Form "
+            "frmMain");
+  const auto literal = ReferenceSplit(plt, 1000, bottom + 3500, bottom);
+  ASSERT_TRUE(literal);
+  EXPECT_EQ(result, *literal);
+}
+
+}  // namespace
+}  // namespace kerfline::testing
