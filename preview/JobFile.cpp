@@ -1,0 +1,196 @@
+// Reading a job file once through the splitter's reader, keeping its first and last bytes.
+#include "preview/JobFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/Files.h"
+#include "platform/Numbers.h"
+
+namespace kerfline {
+
+namespace {
+
+// Enough for every line the toolbar writes, many times over.
+constexpr size_t kEdgeBytes = 4096;
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+std::optional<int64_t> ParseWhole(std::string_view text) {
+  const bool minus = !text.empty() && text.front() == '-';
+  if (minus) text.remove_prefix(1);
+  // 18 digits always fit 64 bits; the toolbar's numbers are far shorter.
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return minus ? -value : value;
+}
+
+}  // namespace
+
+std::optional<JobLine> ParseJobLine(std::string_view command) {
+  if (command.size() < 4 || command.back() != ';') return std::nullopt;
+  const std::string_view kind = command.substr(0, 2);
+  const size_t wanted = kind == "SB" ? 1 : (kind == "DB" || kind == "TB") ? 4 : 0;
+  if (wanted == 0) return std::nullopt;
+  JobLine line;
+  line.text = std::string(command);
+  std::string_view rest = command.substr(2, command.size() - 3);
+  while (true) {
+    const size_t comma = rest.find(',');
+    const auto value = ParseWhole(rest.substr(0, comma));
+    if (!value) return std::nullopt;
+    line.values.push_back(*value);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (line.values.size() != wanted) return std::nullopt;
+  return line;
+}
+
+const JobLine* JobLines::Last(std::string_view kind) const {
+  for (const auto* lines : {&atEnd, &atStart}) {
+    for (auto it = lines->rbegin(); it != lines->rend(); ++it) {
+      if (it->Kind() == kind) return &*it;
+    }
+  }
+  return nullptr;
+}
+
+JobLines FindJobLines(std::string_view head, std::string_view tail, uint64_t tailOffset) {
+  JobLines lines;
+  size_t startEnd = 0;
+  while (true) {
+    const size_t semicolon = head.find(';', startEnd);
+    if (semicolon == std::string_view::npos) break;
+    auto line = ParseJobLine(head.substr(startEnd, semicolon + 1 - startEnd));
+    if (!line) break;
+    lines.atStart.push_back(std::move(*line));
+    startEnd = semicolon + 1;
+    while (startEnd < head.size() && IsLineEnd(head[startEnd])) ++startEnd;
+  }
+
+  size_t end = tail.size();
+  while (true) {
+    size_t last = end;
+    while (last > 0 && IsLineEnd(tail[last - 1])) --last;
+    if (last == 0 || tail[last - 1] != ';') break;
+    size_t first = last - 1;
+    while (first > 0 && tail[first - 1] != ';' && !IsLineEnd(tail[first - 1])) --first;
+    // A command that may begin before the bytes at hand is not judged.
+    if (first == 0 && tailOffset > 0) break;
+    if (tailOffset + first < startEnd) break;
+    auto line = ParseJobLine(tail.substr(first, last - first));
+    if (!line) break;
+    lines.atEnd.insert(lines.atEnd.begin(), std::move(*line));
+    end = first;
+  }
+  return lines;
+}
+
+PlotBox MarkBoxOf(const JobLine& markBox) {
+  const auto& v = markBox.values;
+  return {v[2] - v[0], v[3], v[2], v[3] + v[1]};
+}
+
+PlotBox HeaderBoxOf(const JobLine& header) {
+  const auto& v = header.values;
+  return {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+          std::max(v[1], v[3])};
+}
+
+void Extent::Add(int64_t x, int64_t y) {
+  if (empty_) {
+    box_ = {x, y, x, y};
+    empty_ = false;
+    return;
+  }
+  box_.left = std::min(box_.left, x);
+  box_.right = std::max(box_.right, x);
+  box_.bottom = std::min(box_.bottom, y);
+  box_.top = std::max(box_.top, y);
+}
+
+void Extent::Add(const PlotBox& box) {
+  Add(box.left, box.bottom);
+  Add(box.right, box.top);
+}
+
+void Extent::Add(const Extent& other) {
+  if (!other.empty_) Add(other.box_);
+}
+
+JobMeasures MeasureJob(const PointTable& table) {
+  JobMeasures measures;
+  const int32_t n = table.LastIndex() - 1;
+  const auto usable = [&](int32_t i) {
+    return table.PltX[i] != kTooLarge && table.PltY[i] != kTooLarge;
+  };
+  for (int32_t i = 1; i <= n; ++i) {
+    ++measures.points;
+    const Pen pen = table.PltPen[i];
+    ++(pen == Pen::kDown ? measures.penDownPoints : measures.penUpPoints);
+    measures.tooLarge += (table.PltX[i] == kTooLarge) + (table.PltY[i] == kTooLarge);
+    if (!usable(i)) continue;
+    measures.allPoints.Add(table.PltX[i], table.PltY[i]);
+    if (pen != Pen::kDown || i < 2 || !usable(i - 1)) continue;
+    measures.penDown.Add(table.PltX[i - 1], table.PltY[i - 1]);
+    measures.penDown.Add(table.PltX[i], table.PltY[i]);
+    const double dx = double(table.PltX[i]) - double(table.PltX[i - 1]);
+    const double dy = double(table.PltY[i]) - double(table.PltY[i - 1]);
+    measures.penDownLength += std::hypot(dx, dy);
+  }
+  return measures;
+}
+
+JobFile ReadJobFile(const std::string& path) {
+  JobFile job;
+  job.path = path;
+  FileReader file(path);
+  PltReader reader;
+  reader.SetTally(&job.tally);
+  std::string head, tail;
+  std::vector<char> buffer(size_t{1} << 18);
+  while (const size_t got = file.Read(buffer.data(), buffer.size())) {
+    const std::string_view bytes(buffer.data(), got);
+    reader.Feed(bytes);
+    if (head.size() < kEdgeBytes) head.append(bytes.substr(0, kEdgeBytes - head.size()));
+    tail.append(bytes.substr(got > kEdgeBytes ? got - kEdgeBytes : 0));
+    if (tail.size() > kEdgeBytes) tail.erase(0, tail.size() - kEdgeBytes);
+    job.size += got;
+  }
+  job.table = reader.Finish();
+  job.lines = FindJobLines(head, tail, job.size - tail.size());
+  return job;
+}
+
+JobFile ReadJobText(std::string path, std::string_view text) {
+  JobFile job;
+  job.path = std::move(path);
+  job.size = text.size();
+  PltReader reader;
+  reader.SetTally(&job.tally);
+  reader.Feed(text);
+  job.table = reader.Finish();
+  job.lines = FindJobLines(text, text, 0);
+  return job;
+}
+
+std::string MillimetreText(int64_t units) {
+  std::string text;
+  if (units < 0) text.push_back('-');
+  const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : units;
+  AppendDecimal(text, static_cast<int64_t>(magnitude / 40));
+  text.push_back('.');
+  const int thousandths = static_cast<int>(magnitude % 40) * 25;
+  text.push_back(static_cast<char>('0' + thousandths / 100));
+  text.push_back(static_cast<char>('0' + thousandths / 10 % 10));
+  text.push_back(static_cast<char>('0' + thousandths % 10));
+  return text;
+}
+
+}  // namespace kerfline

@@ -1,0 +1,459 @@
+// The preview picture: one group per file, strip boundaries, mark boxes and the splitter's cuts.
+#include "preview/SvgPreview.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <cctype>
+#include <map>
+#include <utility>
+
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Numbers.h"
+
+namespace kerfline {
+
+namespace {
+
+constexpr std::string_view kWholeJobName = "MS.plt";
+constexpr std::string_view kJobFileName = "Bladesend1.tmp";
+constexpr std::string_view kSettingsName = "Config.ini";
+// Strips numbered past this many missing files are not looked for.
+constexpr int32_t kMostMissingStrips = 100;
+
+// One colour per strip, repeating after the last; picked to tell neighbours apart.
+constexpr std::array<std::string_view, 8> kStripColours = {
+    "#1f77b4", "#e6550d", "#2ca02c", "#9467bd", "#d62728", "#17becf", "#8c564b", "#e377c2"};
+constexpr std::string_view kJobColour = "#1a1a1a";
+constexpr std::string_view kWholeJobColour = "#9e9e9e";
+
+std::string_view BaseName(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+std::string StripName(int32_t segment) {
+  std::string name = "f";
+  AppendDecimal(name, segment);
+  name += ".plt";
+  return name;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
+  }
+}
+
+// The first and last point of every pen-down run, each point once.
+std::vector<std::pair<int32_t, int32_t>> StrokeEnds(const PointTable& table) {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  const auto add = [&](int32_t i) {
+    if (table.PltX[i] != kTooLarge && table.PltY[i] != kTooLarge) {
+      points.emplace_back(table.PltX[i], table.PltY[i]);
+    }
+  };
+  const int32_t n = table.LastIndex() - 1;
+  for (int32_t i = 2; i <= n; ++i) {
+    if (table.PltPen[i] != Pen::kDown) continue;
+    if (table.PltPen[i - 1] != Pen::kDown) add(i - 1);
+    if (table.PltPen[i + 1] != Pen::kDown) add(i);
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  return points;
+}
+
+std::vector<const PreviewJob*> StripsInOrder(const std::vector<PreviewJob>& jobs) {
+  std::vector<const PreviewJob*> strips;
+  for (const PreviewJob& job : jobs) {
+    if (job.file.role == PreviewRole::kSegment) strips.push_back(&job);
+  }
+  std::stable_sort(strips.begin(), strips.end(), [](const PreviewJob* a, const PreviewJob* b) {
+    return a->file.segment < b->file.segment;
+  });
+  return strips;
+}
+
+// The SVG text, y flipped so that plotter y grows upwards.
+class SvgText {
+ public:
+  std::string out;
+
+  void Number(int64_t value) { AppendDecimal(out, value); }
+  void Attribute(std::string_view name, int64_t value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    Number(value);
+    out += '"';
+  }
+  void Attribute(std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendEscaped(out, value);
+    out += '"';
+  }
+  void Rect(std::string_view cls, const PlotBox& box, std::string_view dataName,
+            const JobLine& line) {
+    out += "<rect";
+    Attribute("class", cls);
+    Attribute(dataName, std::string_view(line.text).substr(2, line.text.size() - 3));
+    Attribute("x", box.left);
+    Attribute("y", -box.top);
+    Attribute("width", box.right - box.left);
+    Attribute("height", box.top - box.bottom);
+    out += "><title>";
+    AppendEscaped(out, line.text);
+    out += "</title></rect>\n";
+  }
+  void Text(std::string_view cls, int64_t x, int64_t y, std::string_view text) {
+    out += "<text";
+    Attribute("class", cls);
+    Attribute("x", x);
+    Attribute("y", -y);
+    out += '>';
+    AppendEscaped(out, text);
+    out += "</text>\n";
+  }
+  // Pen-down moves as polylines, or pen-up moves as single lines.
+  void Moves(std::string_view cls, const PointTable& table, Pen pen) {
+    const int32_t n = table.LastIndex() - 1;
+    const auto usable = [&](int32_t i) {
+      return table.PltX[i] != kTooLarge && table.PltY[i] != kTooLarge;
+    };
+    std::string d;
+    bool open = false;
+    for (int32_t i = 2; i <= n; ++i) {
+      const bool drawn = table.PltPen[i] == pen && usable(i) && usable(i - 1);
+      if (!drawn || (pen == Pen::kUp && table.PltX[i] == table.PltX[i - 1] &&
+                     table.PltY[i] == table.PltY[i - 1])) {
+        open = false;
+        continue;
+      }
+      if (!open || pen == Pen::kUp) {
+        d += d.empty() ? "M" : " M";
+        AppendDecimal(d, table.PltX[i - 1]);
+        d += ' ';
+        AppendDecimal(d, -int64_t{table.PltY[i - 1]});
+        open = true;
+      }
+      d += " L";
+      AppendDecimal(d, table.PltX[i]);
+      d += ' ';
+      AppendDecimal(d, -int64_t{table.PltY[i]});
+    }
+    if (d.empty()) return;
+    out += "<path";
+    Attribute("class", cls);
+    out += " d=\"";
+    out += d;
+    out += "\"/>\n";
+  }
+};
+
+}  // namespace
+
+PreviewFile PreviewFileFor(const std::string& path) {
+  const std::string_view name = BaseName(path);
+  if (SameLetters(name, kWholeJobName)) return {path, PreviewRole::kWholeJob, 0};
+  if (name.size() > 5 && (name[0] == 'f' || name[0] == 'F') &&
+      SameLetters(name.substr(name.size() - 4), ".plt")) {
+    const std::string_view digits = name.substr(1, name.size() - 5);
+    int64_t k = 0;
+    bool whole = digits.size() <= 9 && digits.front() != '0';
+    for (char c : digits) {
+      whole = whole && c >= '0' && c <= '9';
+      k = k * 10 + (c - '0');
+    }
+    if (whole) return {path, PreviewRole::kSegment, static_cast<int32_t>(k)};
+  }
+  return {path, PreviewRole::kJob, 0};
+}
+
+PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::string>& paths) {
+  PreviewInputs inputs;
+  for (const std::string& path : paths) {
+    const std::string wholeJob = JoinPath(path, kWholeJobName);
+    if (platform.FileExists(wholeJob)) {
+      inputs.files.push_back({wholeJob, PreviewRole::kWholeJob, 0});
+      // The count of the last multi-segment job; strip files of an earlier, larger job stay.
+      const std::string settings = JoinPath(path, kSettingsName);
+      const int32_t count = platform.FileExists(settings)
+                                ? platform.ReadProfileInt("PLT", "NUM", 0, settings)
+                                : 0;
+      if (count <= 0) {
+        for (int32_t k = 1; platform.FileExists(JoinPath(path, StripName(k))); ++k) {
+          inputs.files.push_back({JoinPath(path, StripName(k)), PreviewRole::kSegment, k});
+        }
+        continue;
+      }
+      int32_t missing = 0;
+      for (int32_t k = 1; k <= count; ++k) {
+        const std::string strip = JoinPath(path, StripName(k));
+        if (platform.FileExists(strip)) {
+          inputs.files.push_back({strip, PreviewRole::kSegment, k});
+          missing = 0;
+        } else if (++missing <= kMostMissingStrips) {
+          inputs.notes.push_back(strip + " is missing");
+        } else {
+          inputs.notes.push_back("no more strip files looked for");
+          break;
+        }
+      }
+      if (count < std::numeric_limits<int32_t>::max()) {
+        const std::string next = JoinPath(path, StripName(count + 1));
+        if (platform.FileExists(next)) {
+          inputs.notes.push_back(next + " is left from an earlier job with more strips; not drawn");
+        }
+      }
+      continue;
+    }
+    const std::string jobFile = JoinPath(path, kJobFileName);
+    if (platform.FileExists(jobFile)) {
+      inputs.files.push_back({jobFile, PreviewRole::kJob, 0});
+      continue;
+    }
+    if (platform.FileExists(path)) {
+      inputs.files.push_back(PreviewFileFor(path));
+      continue;
+    }
+    throw FileNotFoundError(path + " (neither a job file nor a work folder holding MS.plt or "
+                            "Bladesend1.tmp)");
+  }
+  return inputs;
+}
+
+std::vector<CutPoint> FindCutPoints(const std::vector<PreviewJob>& jobs) {
+  const std::vector<const PreviewJob*> strips = StripsInOrder(jobs);
+  std::vector<CutPoint> cuts;
+  std::vector<std::pair<int32_t, int32_t>> below, above, common;
+  for (size_t i = 0; i + 1 < strips.size(); ++i) {
+    const int32_t k = strips[i]->file.segment;
+    if (strips[i + 1]->file.segment != k + 1) continue;
+    if (i == 0 || strips[i - 1]->file.segment != k - 1) {
+      below = StrokeEnds(strips[i]->job.table);
+    } else {
+      below = std::move(above);
+    }
+    above = StrokeEnds(strips[i + 1]->job.table);
+    common.clear();
+    std::set_intersection(below.begin(), below.end(), above.begin(), above.end(),
+                          std::back_inserter(common));
+    for (const auto& [x, y] : common) cuts.push_back({x, y, k});
+  }
+  return cuts;
+}
+
+Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& options) {
+  Preview preview;
+  preview.cutPoints = FindCutPoints(jobs);
+  const std::vector<const PreviewJob*> strips = StripsInOrder(jobs);
+  preview.strips = static_cast<int32_t>(strips.size());
+
+  // Boundaries: the bottom of the upper strip's mark box, or the top of the lower one's, or
+  // else the height at which the splitter cut.
+  std::map<int32_t, int64_t> cutHeights;
+  for (const CutPoint& cut : preview.cutPoints) cutHeights.emplace(cut.below, cut.y);
+  for (size_t i = 0; i + 1 < strips.size(); ++i) {
+    const int32_t k = strips[i]->file.segment;
+    if (strips[i + 1]->file.segment != k + 1) continue;
+    if (const JobLine* upper = strips[i + 1]->job.lines.Last("TB")) {
+      preview.boundaries.push_back({MarkBoxOf(*upper).bottom, k});
+    } else if (const JobLine* lower = strips[i]->job.lines.Last("TB")) {
+      preview.boundaries.push_back({MarkBoxOf(*lower).top, k});
+    } else if (const auto cut = cutHeights.find(k); cut != cutHeights.end()) {
+      preview.boundaries.push_back({cut->second, k});
+    }
+  }
+
+  Extent extent;
+  for (const PreviewJob& job : jobs) {
+    extent.Add(MeasureJob(job.job.table).allPoints);
+    for (const auto* lines : {&job.job.lines.atStart, &job.job.lines.atEnd}) {
+      for (const JobLine& line : *lines) {
+        if (line.Kind() == "TB") extent.Add(MarkBoxOf(line));
+        if (line.Kind() == "DB") extent.Add(HeaderBoxOf(line));
+      }
+    }
+  }
+  if (extent.Empty()) extent.Add(0, 0);
+  for (const StripBoundary& boundary : preview.boundaries) {
+    extent.Add(extent.Box().left, boundary.y);
+  }
+  const PlotBox drawn = extent.Box();
+  const int64_t span = std::max(drawn.right - drawn.left, drawn.top - drawn.bottom);
+  // Line widths and text follow the drawing's size, so that a picture of any size reads alike.
+  const int64_t unit = std::max<int64_t>(2, span / 1000);
+  const int64_t margin = std::max<int64_t>(200, span / 16);
+  // Room on the right for the boundaries' heights.
+  int64_t rightMargin = margin;
+  for (const StripBoundary& boundary : preview.boundaries) {
+    const auto cut = cutHeights.find(boundary.below);
+    const bool differs = cut != cutHeights.end() && cut->second != boundary.y;
+    rightMargin = std::max(rightMargin, margin * (differs ? 4 : 2));
+  }
+  preview.view = {drawn.left - margin, drawn.bottom - margin, drawn.right + rightMargin,
+                  drawn.top + margin};
+  const PlotBox& view = preview.view;
+  const int64_t width = view.right - view.left, height = view.top - view.bottom;
+
+  SvgText svg;
+  std::string& out = svg.out;
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+  // Millimetres outside, plotter units inside: 40 units make one millimetre.
+  svg.Attribute("width", MillimetreText(width) + "mm");
+  svg.Attribute("height", MillimetreText(height) + "mm");
+  out += " viewBox=\"";
+  svg.Number(view.left);
+  out += ' ';
+  svg.Number(-view.top);
+  out += ' ';
+  svg.Number(width);
+  out += ' ';
+  svg.Number(height);
+  out += "\">\n<title>Kerfline preview:";
+  for (const PreviewJob& job : jobs) {
+    out += ' ';
+    AppendEscaped(out, BaseName(job.file.path));
+  }
+  out += "</title>\n<style>\n";
+  const auto n = [](int64_t value) { return DecimalText(value); };
+  out += ".cut{fill:none;stroke-linejoin:round;stroke-linecap:round;stroke-width:" +
+         n(unit * 3 / 2) + "}\n";
+  out += ".whole-job .cut{stroke-opacity:0.4;stroke-width:" + n(unit * 4) + "}\n";
+  out += ".moves{fill:none;stroke-opacity:0.7;stroke-width:" + n(unit / 2) +
+         ";stroke-dasharray:" + n(unit * 3) + "," + n(unit * 2) + "}\n";
+  out += ".mark-box{fill:none;stroke-width:" + n(unit) + ";stroke-dasharray:" + n(unit * 6) +
+         "}\n";
+  out += ".header-box{fill:none;stroke-width:" + n(unit) + ";stroke-dasharray:" + n(unit * 2) +
+         "}\n";
+  out += ".boundary{stroke:#000000;stroke-width:" + n(unit) + ";stroke-dasharray:" +
+         n(unit * 10) + "}\n";
+  out += ".cut-point{fill:#ffeb3b;stroke:#000000;stroke-width:" + n(unit) + "}\n";
+  out += "text{stroke:none;font-family:sans-serif;font-size:" + n(unit * 14) + "}\n";
+  out += "</style>\n";
+  out += "<rect class=\"sheet\" fill=\"#ffffff\"";
+  svg.Attribute("x", view.left);
+  svg.Attribute("y", -view.top);
+  svg.Attribute("width", width);
+  svg.Attribute("height", height);
+  out += "/>\n";
+
+  const int64_t labelX = drawn.left - margin + unit * 4;
+  int32_t jobNumber = 0;
+  const auto drawJob = [&](const PreviewJob& job) {
+    const PreviewFile& file = job.file;
+    const std::string_view name = BaseName(file.path);
+    std::string_view colour = kJobColour;
+    out += "<g";
+    if (file.role == PreviewRole::kWholeJob) {
+      colour = kWholeJobColour;
+      svg.Attribute("id", "whole-job");
+      svg.Attribute("class", "whole-job");
+    } else if (file.role == PreviewRole::kSegment) {
+      colour = kStripColours[static_cast<size_t>(file.segment - 1) % kStripColours.size()];
+      svg.Attribute("id", "f" + DecimalText(file.segment));
+      svg.Attribute("class", "segment");
+      svg.Attribute("data-segment", file.segment);
+    } else {
+      svg.Attribute("id", "job" + std::to_string(++jobNumber));
+      svg.Attribute("class", "job");
+    }
+    svg.Attribute("data-file", name);
+    svg.Attribute("stroke", colour);
+    svg.Attribute("fill", colour);
+    out += "><title>";
+    AppendEscaped(out, file.path);
+    out += "</title>\n";
+    svg.Moves("cut", job.job.table, Pen::kDown);
+    if (options.moves && file.role != PreviewRole::kWholeJob) {
+      svg.Moves("moves", job.job.table, Pen::kUp);
+    }
+    if (const JobLine* header = job.job.lines.Last("DB")) {
+      svg.Rect("header-box", HeaderBoxOf(*header), "data-db", *header);
+    }
+    const JobLine* markBox = job.job.lines.Last("TB");
+    if (markBox) svg.Rect("mark-box", MarkBoxOf(*markBox), "data-tb", *markBox);
+    if (file.role == PreviewRole::kSegment) {
+      // The strip's name at the left, halfway up its mark box when it has one.
+      const PlotBox box = markBox ? MarkBoxOf(*markBox) : PlotBox{};
+      const int64_t y = markBox ? (box.bottom + box.top) / 2 : drawn.bottom;
+      svg.Text("label", labelX, y, name);
+    } else if (file.role == PreviewRole::kJob) {
+      svg.Text("label", labelX, drawn.top + margin / 2, name);
+    }
+    out += "</g>\n";
+  };
+  for (const PreviewJob& job : jobs) {
+    if (job.file.role == PreviewRole::kWholeJob) drawJob(job);
+  }
+  for (const PreviewJob& job : jobs) {
+    if (job.file.role == PreviewRole::kJob) drawJob(job);
+  }
+  for (const PreviewJob* strip : strips) drawJob(*strip);
+
+  out += "<g id=\"boundaries\">\n";
+  for (const StripBoundary& boundary : preview.boundaries) {
+    out += "<line class=\"boundary\"";
+    svg.Attribute("data-y", boundary.y);
+    svg.Attribute("data-between", StripName(boundary.below) + " " + StripName(boundary.below + 1));
+    svg.Attribute("x1", view.left);
+    svg.Attribute("y1", -boundary.y);
+    svg.Attribute("x2", view.right);
+    svg.Attribute("y2", -boundary.y);
+    out += "/>\n";
+    std::string label = "y " + DecimalText(boundary.y);
+    if (const auto cut = cutHeights.find(boundary.below);
+        cut != cutHeights.end() && cut->second != boundary.y) {
+      label += ", cut at " + DecimalText(cut->second);
+    }
+    svg.Text("label", drawn.right + unit * 4, boundary.y + unit * 4, label);
+  }
+  out += "</g>\n<g id=\"cut-points\">\n";
+  for (const CutPoint& cut : preview.cutPoints) {
+    out += "<circle class=\"cut-point\"";
+    svg.Attribute("cx", cut.x);
+    svg.Attribute("cy", -int64_t{cut.y});
+    svg.Attribute("r", unit * 4);
+    out += "/>\n";
+  }
+  out += "</g>\n</svg>\n";
+  preview.svg = std::move(out);
+  return preview;
+}
+
+Preview WritePreview(Platform& platform, const std::vector<std::string>& paths,
+                     const std::string& svgPath, const PreviewOptions& options,
+                     std::vector<std::string>& notes) {
+  PreviewInputs inputs = CollectPreviewFiles(platform, paths);
+  notes.insert(notes.end(), inputs.notes.begin(), inputs.notes.end());
+  std::vector<PreviewJob> jobs;
+  jobs.reserve(inputs.files.size());
+  for (PreviewFile& file : inputs.files) {
+    JobFile job = ReadJobFile(file.path);
+    jobs.push_back({std::move(file), std::move(job)});
+  }
+  Preview preview = DrawPreview(jobs, options);
+  WriteNewFile(svgPath, preview.svg);
+  return preview;
+}
+
+}  // namespace kerfline
