@@ -1,0 +1,85 @@
+// A stand-in for the sender and tutorial programs: logs its start and the job files it finds, then ends.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWorkFolderName = "Kerfline-CUT-8.4.2";
+constexpr const char* kLogName = "starts.log";
+
+// Programs get no arguments: the work folder is the toolbar's, under the temp path, unless
+// the environment names another one.
+fs::path WorkFolder() {
+  if (const char* folder = std::getenv("KERFLINE_WORK_FOLDER"); folder && *folder) return folder;
+  std::error_code error;
+  return fs::temp_directory_path(error) / kWorkFolderName;
+}
+
+std::string OwnName(int argc, char** argv) {
+  if (argc < 1 || !argv[0]) return "stand-in";
+  const std::string path = argv[0];
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The number of a segment file "f<k>.plt", or 0 for any other name.
+unsigned long SegmentNumber(const std::string& name) {
+  if (name.size() < 6 || name.front() != 'f' || !name.ends_with(".plt")) return 0;
+  const std::string digits = name.substr(1, name.size() - 5);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
+  return std::strtoul(digits.c_str(), nullptr, 10);
+}
+
+struct JobFile {
+  std::string name;
+  std::uintmax_t size;
+  int order;               // job file, MS.plt, then the segment files by number
+  unsigned long segment;
+};
+
+std::vector<JobFile> FindJobFiles(const fs::path& folder) {
+  std::vector<JobFile> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (!entry.is_regular_file(error)) continue;
+    const std::string name = entry.path().filename().string();
+    int order = -1;
+    unsigned long segment = 0;
+    if (name == "Bladesend1.tmp") {
+      order = 0;
+    } else if (name == "MS.plt") {
+      order = 1;
+    } else if ((segment = SegmentNumber(name)) > 0) {
+      order = 2;
+    }
+    if (order >= 0) files.push_back({name, entry.file_size(error), order, segment});
+  }
+  std::sort(files.begin(), files.end(), [](const JobFile& a, const JobFile& b) {
+    return a.order != b.order ? a.order < b.order : a.segment < b.segment;
+  });
+  return files;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path folder = WorkFolder();
+  std::string line = OwnName(argc, argv);
+  for (const JobFile& file : FindJobFiles(folder)) {
+    line += ' ' + file.name + '=' + std::to_string(file.size);
+  }
+  line += '\n';
+  std::ofstream log(folder / kLogName, std::ios::binary | std::ios::app);
+  log << line;
+  log.close();
+  return log ? 0 : 1;
+}
