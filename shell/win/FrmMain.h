@@ -77,6 +77,7 @@ class FrmMain final : public Toolbar, private ToolbarControls {
   Program& program_;
   HWND window_ = nullptr;
   HMENU menus_ = nullptr;
+  HMENU helpMenu_ = nullptr;  // inside menus_
   HWND tooltip_ = nullptr;
   ImageControl images_[4];
   std::wstring tooltipTexts_[4];

@@ -165,6 +165,7 @@ void FrmMain::CreateMenus() {
     HMENU parent = submenus.at(entry.parent);
     InsertMenuItemW(parent, static_cast<UINT>(GetMenuItemCount(parent)), TRUE, &item);
   }
+  helpMenu_ = submenus.at(MenuId::kHelp);
 }
 
 void FrmMain::CreateTooltips() {
@@ -261,10 +262,9 @@ void FrmMain::HelpButtonMouseDown(int button, POINT at) {
   };
   setBorder(true);
   if (button == 1) {
-    HMENU help = GetSubMenu(menus_, 0);
     // The chosen item's action runs before the button is released from its pressed look.
     const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-        help, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
+        helpMenu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
         at.x, at.y, 0, window_, nullptr));
     if (chosen != 0) {
       try {
