@@ -44,9 +44,10 @@ void RenderPng(const std::string& svgPath, const std::string& pngPath, double lo
   const double inches = std::max(longSideMm, 1.0) / 25.4;
   const double dpi = std::clamp(kLongSidePixels / inches, kLeastDpi, kMostDpi);
   const std::string dpiText = DecimalText(static_cast<int64_t>(RoundHalfEven(dpi)));
-  std::vector<std::string> args = {"rsvg-convert", "--format=png",  "--dpi-x=" + dpiText,
-                                   "--dpi-y=" + dpiText, "--output=" + pngPath,
-                                   PlainPath(svgPath)};
+  // --unlimited: a drawing of a million points makes an SVG past the XML reader's usual limits.
+  std::vector<std::string> args = {"rsvg-convert",        "--format=png",         "--unlimited",
+                                   "--dpi-x=" + dpiText,  "--dpi-y=" + dpiText,
+                                   "--output=" + pngPath, PlainPath(svgPath)};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -158,13 +158,26 @@ class SvgText {
       AppendDecimal(d, table.PltX[i]);
       d += ' ';
       AppendDecimal(d, -int64_t{table.PltY[i]});
+      if (d.size() >= kMostPathChars) {
+        Path(cls, d);
+        open = false;  // the next piece starts again where this one ends
+      }
     }
+    Path(cls, d);
+  }
+
+ private:
+  // XML readers refuse attributes above 10 MB, so a long drawing takes several paths.
+  static constexpr size_t kMostPathChars = size_t{1} << 20;
+
+  void Path(std::string_view cls, std::string& d) {
     if (d.empty()) return;
     out += "<path";
     Attribute("class", cls);
     out += " d=\"";
     out += d;
     out += "\"/>\n";
+    d.clear();
   }
 };
 
@@ -299,15 +312,16 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
   }
   const PlotBox drawn = extent.Box();
   const int64_t span = std::max(drawn.right - drawn.left, drawn.top - drawn.bottom);
-  // Line widths and text follow the drawing's size, so that a picture of any size reads alike.
+  // Line widths and text follow the drawing's size, so that a picture of any size reads alike;
+  // the margins hold the strips' names on the left and the boundaries' heights on the right.
   const int64_t unit = std::max<int64_t>(2, span / 1000);
-  const int64_t margin = std::max<int64_t>(200, span / 16);
-  // Room on the right for the boundaries' heights.
+  const int64_t fontSize = unit * 8;
+  const int64_t margin = fontSize * 5;
   int64_t rightMargin = margin;
   for (const StripBoundary& boundary : preview.boundaries) {
     const auto cut = cutHeights.find(boundary.below);
     const bool differs = cut != cutHeights.end() && cut->second != boundary.y;
-    rightMargin = std::max(rightMargin, margin * (differs ? 4 : 2));
+    rightMargin = std::max(rightMargin, fontSize * (differs ? 12 : 6));
   }
   preview.view = {drawn.left - margin, drawn.bottom - margin, drawn.right + rightMargin,
                   drawn.top + margin};
@@ -348,7 +362,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
   out += ".boundary{stroke:#000000;stroke-width:" + n(unit) + ";stroke-dasharray:" +
          n(unit * 10) + "}\n";
   out += ".cut-point{fill:#ffeb3b;stroke:#000000;stroke-width:" + n(unit) + "}\n";
-  out += "text{stroke:none;font-family:sans-serif;font-size:" + n(unit * 14) + "}\n";
+  out += "text{stroke:none;font-family:sans-serif;font-size:" + n(fontSize) + "}\n";
   out += "</style>\n";
   out += "<rect class=\"sheet\" fill=\"#ffffff\"";
   svg.Attribute("x", view.left);
@@ -357,7 +371,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
   svg.Attribute("height", height);
   out += "/>\n";
 
-  const int64_t labelX = drawn.left - margin + unit * 4;
+  const int64_t labelX = drawn.left - margin + unit * 2;
   int32_t jobNumber = 0;
   const auto drawJob = [&](const PreviewJob& job) {
     const PreviewFile& file = job.file;
@@ -425,7 +439,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
         cut != cutHeights.end() && cut->second != boundary.y) {
       label += ", cut at " + DecimalText(cut->second);
     }
-    svg.Text("label", drawn.right + unit * 4, boundary.y + unit * 4, label);
+    svg.Text("label", drawn.right + unit * 2, boundary.y + unit * 3, label);
   }
   out += "</g>\n<g id=\"cut-points\">\n";
   for (const CutPoint& cut : preview.cutPoints) {
