@@ -7,8 +7,10 @@
 #include <limits>
 #include <cctype>
 #include <map>
+#include <set>
 #include <utility>
 
+#include "cutjob/JobFiles.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
@@ -17,8 +19,6 @@ namespace kerfline {
 
 namespace {
 
-constexpr std::string_view kWholeJobName = "MS.plt";
-constexpr std::string_view kJobFileName = "Bladesend1.tmp";
 constexpr std::string_view kSettingsName = "Config.ini";
 // Strips numbered past this many missing files are not looked for.
 constexpr int32_t kMostMissingStrips = 100;
@@ -95,6 +95,13 @@ class SvgText {
  public:
   std::string out;
 
+  // The id asked for, or with "-2", "-3" ... when an earlier group took it.
+  std::string UniqueId(std::string id) {
+    const std::string base = id;
+    for (int64_t n = 2; !ids_.insert(id).second; ++n) id = base + "-" + DecimalText(n);
+    return id;
+  }
+
   void Number(int64_t value) { AppendDecimal(out, value); }
   void Attribute(std::string_view name, int64_t value) {
     out += ' ';
@@ -170,6 +177,8 @@ class SvgText {
   // XML readers refuse attributes above 10 MB, so a long drawing takes several paths.
   static constexpr size_t kMostPathChars = size_t{1} << 20;
 
+  std::set<std::string> ids_;
+
   void Path(std::string_view cls, std::string& d) {
     if (d.empty()) return;
     out += "<path";
@@ -185,7 +194,7 @@ class SvgText {
 
 PreviewFile PreviewFileFor(const std::string& path) {
   const std::string_view name = BaseName(path);
-  if (SameLetters(name, kWholeJobName)) return {path, PreviewRole::kWholeJob, 0};
+  if (SameLetters(name, kMultiJobFileName)) return {path, PreviewRole::kWholeJob, 0};
   if (name.size() > 5 && (name[0] == 'f' || name[0] == 'F') &&
       SameLetters(name.substr(name.size() - 4), ".plt")) {
     const std::string_view digits = name.substr(1, name.size() - 5);
@@ -203,7 +212,7 @@ PreviewFile PreviewFileFor(const std::string& path) {
 PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::string>& paths) {
   PreviewInputs inputs;
   for (const std::string& path : paths) {
-    const std::string wholeJob = JoinPath(path, kWholeJobName);
+    const std::string wholeJob = JoinPath(path, kMultiJobFileName);
     if (platform.FileExists(wholeJob)) {
       inputs.files.push_back({wholeJob, PreviewRole::kWholeJob, 0});
       // The count of the last multi-segment job; strip files of an earlier, larger job stay.
@@ -380,15 +389,15 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
     out += "<g";
     if (file.role == PreviewRole::kWholeJob) {
       colour = kWholeJobColour;
-      svg.Attribute("id", "whole-job");
+      svg.Attribute("id", svg.UniqueId("whole-job"));
       svg.Attribute("class", "whole-job");
     } else if (file.role == PreviewRole::kSegment) {
       colour = kStripColours[static_cast<size_t>(file.segment - 1) % kStripColours.size()];
-      svg.Attribute("id", "f" + DecimalText(file.segment));
+      svg.Attribute("id", svg.UniqueId("f" + DecimalText(file.segment)));
       svg.Attribute("class", "segment");
       svg.Attribute("data-segment", file.segment);
     } else {
-      svg.Attribute("id", "job" + std::to_string(++jobNumber));
+      svg.Attribute("id", svg.UniqueId("job" + DecimalText(++jobNumber)));
       svg.Attribute("class", "job");
     }
     svg.Attribute("data-file", name);
