@@ -1,17 +1,217 @@
-// Placeholder until the command lands.
+// kerfline cut / contour: one job command of the toolbar run on a document of the simulated host.
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "contour/ContourCommand.h"
+#include "cutjob/CutCommand.h"
+#include "host/sim/SimulatedHost.h"
+#include "platform/Files.h"
+#include "shell/Settings.h"
+#include "shell/WorkFolder.h"
 #include "tools/Commands.h"
 
 namespace kerfline::tools {
 
-int RunCut(Args) {
-  std::cerr << "kerfline: not available yet\n";
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: kerfline cut|contour --document DOC.json [--work-folder DIR] [--program-folder DIR]\n"
+    "                            [--save-document OUT.json] [--host-log FILE] [--trace]\n"
+    "\n"
+    "Runs the toolbar's cut command (cut) or contour-cut command (contour) once, on the document\n"
+    "DOC.json of the simulated host, after the toolbar's load steps (work folder, language).\n"
+    "\n"
+    "  --work-folder DIR      the work folder (default: the toolbar's, under the temp path);\n"
+    "                         the programs started find it in KERFLINE_WORK_FOLDER\n"
+    "  --program-folder DIR   where Bladesend.exe and Kerfline-Multi.exe are looked for\n"
+    "                         (default: the folder of this program)\n"
+    "  --save-document FILE   the document as the command left it, layers' flags included\n"
+    "  --host-log FILE        the host calls that changed the document, one a line\n"
+    "  --trace                the toolbar's events on standard output, one a line: busy, ready,\n"
+    "                         message TEXT, start PATH\n"
+    "\n"
+    "Every message box goes to standard error as one line.\n"
+    "Exit status: 0 the command ran (whatever it showed), 1 the document cannot be loaded or a\n"
+    "result cannot be saved, 2 wrong arguments.\n";
+
+// A message box's text on one line.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    line.push_back(text[i] == '\r' || text[i] == '\n' ? ' ' : text[i]);
+  }
+  return line;
+}
+
+// The toolbar on a terminal: messages on standard error, events on standard output.
+class TerminalToolbar final : public Toolbar {
+ public:
+  explicit TerminalToolbar(bool trace) : trace_(trace) {}
+  void BeforeSend() override { Trace("busy"); }
+  void AfterSend() override { Trace("ready"); }
+  void ShowMessage(std::string_view text, MessageIcon) override {
+    const std::string line = OneLine(text);
+    std::cerr << line << std::endl;
+    Trace("message " + line);
+  }
+  void Trace(const std::string& event) const {
+    if (trace_) std::cout << event << std::endl;
+  }
+
+ private:
+  bool trace_;
+};
+
+// The system's platform with the program folder of the command line, tracing every start.
+class CommandLinePlatform final : public Platform {
+ public:
+  CommandLinePlatform(Platform& system, std::string programFolder, const TerminalToolbar& toolbar)
+      : system_(system), programFolder_(std::move(programFolder)), toolbar_(toolbar) {}
+
+  uint32_t ReadProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue, char* buffer, uint32_t size,
+                             const std::string& path) override {
+    return system_.ReadProfileString(section, key, defaultValue, buffer, size, path);
+  }
+  int32_t ReadProfileInt(const std::string& section, const std::string& key, int32_t defaultValue,
+                         const std::string& path) override {
+    return system_.ReadProfileInt(section, key, defaultValue, path);
+  }
+  bool WriteProfileValue(const std::string& section, const std::string& key,
+                         const std::string& value, const std::string& path) override {
+    return system_.WriteProfileValue(section, key, value, path);
+  }
+  uint32_t TempPath(uint32_t size, char* buffer) override { return system_.TempPath(size, buffer); }
+  std::optional<std::string> FindFirstName(const std::string& path) override {
+    return system_.FindFirstName(path);
+  }
+  bool MakeDirectory(const std::string& path) override { return system_.MakeDirectory(path); }
+  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+  bool RemoveFile(const std::string& path) override { return system_.RemoveFile(path); }
+  std::string ProgramFolder() override { return programFolder_; }
+  void StartProcess(const std::string& path) override {
+    system_.StartProcess(path);
+    toolbar_.Trace("start " + path);
+  }
+  void ShellOpen(const std::string& path) override { system_.ShellOpen(path); }
+  void ShowMessageBox(std::string_view text, MessageIcon icon) override {
+    system_.ShowMessageBox(OneLine(text), icon);
+  }
+  std::string LoadStringResource(uint32_t number) override {
+    return system_.LoadStringResource(number);
+  }
+
+ private:
+  Platform& system_;
+  std::string programFolder_;
+  const TerminalToolbar& toolbar_;
+};
+
+struct JobArgs {
+  std::string document;
+  std::optional<std::string> workFolder;
+  std::optional<std::string> programFolder;
+  std::optional<std::string> saveDocument;
+  std::optional<std::string> hostLog;
+  bool trace = false;
+};
+
+// A folder as given, without separators at its end: the program adds its own.
+std::string WithoutTrailingSeparator(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+int Usage(std::string_view command, std::string_view problem) {
+  std::cerr << "kerfline " << command << ": " << problem << "\n\n" << kUsage;
+  return kExitUsage;
+}
+
+int Failed(std::string_view command, std::string_view problem) {
+  std::cerr << "kerfline " << command << ": " << problem << '\n';
   return kExitFailed;
 }
-int RunContour(Args) {
-  std::cerr << "kerfline: not available yet\n";
-  return kExitFailed;
+
+using JobCommand = void (*)(Program&, Toolbar&);
+
+int RunJob(std::string_view name, JobCommand command, Args args) {
+  JobArgs job;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return kExitOk;
+    }
+    if (arg == "--trace") {
+      job.trace = true;
+      continue;
+    }
+    std::optional<std::string>* option = nullptr;
+    if (arg == "--work-folder") option = &job.workFolder;
+    else if (arg == "--program-folder") option = &job.programFolder;
+    else if (arg == "--save-document") option = &job.saveDocument;
+    else if (arg == "--host-log") option = &job.hostLog;
+    else if (arg != "--document") return Usage(name, "unknown argument '" + std::string(arg) + "'");
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+      return Usage(name, std::string(arg) + " needs a value");
+    }
+    const std::string value(args[++i]);
+    if (option) {
+      *option = value;
+    } else {
+      job.document = value;
+    }
+  }
+  if (job.document.empty()) return Usage(name, "--document is required");
+
+  std::optional<SimulatedHost> host;
+  try {
+    host = SimulatedHost::Load(job.document);
+  } catch (const DocumentError& error) {
+    return Failed(name, error.what());
+  }
+
+  TerminalToolbar toolbar(job.trace);
+  Platform& system = SystemPlatform();
+  CommandLinePlatform platform(
+      system, job.programFolder ? WithoutTrailingSeparator(*job.programFolder) : system.ProgramFolder(),
+      toolbar);
+  Program program(platform, host->Factory());
+
+  // The load: the work folder, then the language.
+  if (job.workFolder) {
+    program.workFolder = WithoutTrailingSeparator(*job.workFolder);
+    std::error_code error;
+    std::filesystem::create_directories(program.workFolder, error);
+    if (!std::filesystem::is_directory(program.workFolder)) {
+      return Failed(name, "cannot create the work folder " + program.workFolder);
+    }
+  } else {
+    program.workFolder = EnsureWorkFolder(platform);
+  }
+  // The programs it starts get no arguments; this is how they find the work folder.
+  ::setenv("KERFLINE_WORK_FOLDER", program.workFolder.c_str(), 1);
+  InitLanguage(program);
+
+  command(program, toolbar);
+
+  try {
+    if (job.saveDocument) host->Save(*job.saveDocument);
+    if (job.hostLog) WriteNewFile(*job.hostLog, host->HostLogText());
+  } catch (const std::exception& error) {
+    return Failed(name, error.what());
+  }
+  return kExitOk;
 }
+
+}  // namespace
+
+int RunCut(Args args) { return RunJob("cut", RunCutCommand, args); }
+int RunContour(Args args) { return RunJob("contour", ContouroutClick, args); }
 
 }  // namespace kerfline::tools
