@@ -50,7 +50,8 @@ void RegisterClasses(WNDPROC toolbarProc, WNDPROC imageProc) {
     image.lpszClassName = kImageClassName;
     return RegisterClassExW(&toolbar) != 0 && RegisterClassExW(&image) != 0;
   }();
-  if (!registered) throw RunTimeError(static_cast<int32_t>(GetLastError()), "RegisterClassExW failed");
+  if (!registered)
+    throw RunTimeError(static_cast<int32_t>(GetLastError()), "RegisterClassExW failed");
 }
 
 }  // namespace
@@ -139,10 +140,9 @@ void FrmMain::CreateImages() {
                                layout.pictureWidth, layout.pictureHeight, LR_DEFAULTCOLOR);
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (layout.visibleAtStart ? WS_VISIBLE : 0);
     image.window = CreateWindowExW(
-        0, kImageClassName, nullptr, style, TwipsToPixelsX(layout.left),
-        TwipsToPixelsY(layout.top), TwipsToPixelsX(layout.width), TwipsToPixelsY(layout.height),
-        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), ProgramInstance(),
-        this);
+        0, kImageClassName, nullptr, style, TwipsToPixelsX(layout.left), TwipsToPixelsY(layout.top),
+        TwipsToPixelsX(layout.width), TwipsToPixelsY(layout.height), window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), ProgramInstance(), this);
   }
 }
 
@@ -169,10 +169,10 @@ void FrmMain::CreateMenus() {
 }
 
 void FrmMain::CreateTooltips() {
-  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                             ProgramInstance(), nullptr);
+  tooltip_ =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, ProgramInstance(), nullptr);
   if (!tooltip_) return;  // the toolbar works without its tips
   for (int index = 0; index < kImageCount; ++index) {
     if (!kImageLayout[index].tooltip) continue;
@@ -205,9 +205,12 @@ void FrmMain::ShowMessage(std::string_view text, MessageIcon icon) {
 
 HWND FrmMain::ControlWindow(ToolbarControl control) const {
   switch (control) {
-    case ToolbarControl::kImage2: return Image(ImageId::kImage2);
-    case ToolbarControl::kImage4: return Image(ImageId::kImage4);
-    case ToolbarControl::kImage7: return Image(ImageId::kImage7);
+    case ToolbarControl::kImage2:
+      return Image(ImageId::kImage2);
+    case ToolbarControl::kImage4:
+      return Image(ImageId::kImage4);
+    case ToolbarControl::kImage7:
+      return Image(ImageId::kImage7);
   }
   return nullptr;
 }

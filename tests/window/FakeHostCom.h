@@ -32,7 +32,8 @@ struct FakeWorld {
 
 inline std::string Narrow(BSTR text) {
   std::string narrow;
-  for (UINT i = 0; text && i < SysStringLen(text); ++i) narrow.push_back(static_cast<char>(text[i]));
+  for (UINT i = 0; text && i < SysStringLen(text); ++i)
+    narrow.push_back(static_cast<char>(text[i]));
   return narrow;
 }
 
@@ -52,8 +53,7 @@ class Fake : public I {
   Fake& operator=(const Fake&) = delete;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, iid_)) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, iid_)) {
       *out = static_cast<I*>(this);
       this->AddRef();
       return S_OK;
@@ -145,7 +145,8 @@ class Held {
 
 class FakeEnum final : public IEnumVARIANT {
  public:
-  FakeEnum(FakeWorld& world, std::vector<IDispatch*> items) : world_(world), items_(std::move(items)) {
+  FakeEnum(FakeWorld& world, std::vector<IDispatch*> items)
+      : world_(world), items_(std::move(items)) {
     ++world_.live;
     for (IDispatch* item : items_) item->AddRef();
   }
@@ -247,7 +248,8 @@ class FakeShapeRange;
 
 class FakeLayer final : public Fake<com::IHostLayer> {
  public:
-  FakeLayer(FakeWorld& world, std::string name) : Fake(world, com::kIidHostLayer), name_(std::move(name)) {}
+  FakeLayer(FakeWorld& world, std::string name)
+      : Fake(world, com::kIidHostLayer), name_(std::move(name)) {}
   void SetShapes(FakeShapeList* shapes) { shapes_ = shapes; }
   HRESULT STDMETHODCALLTYPE layerName(BSTR* name) override {
     *name = nullptr;
@@ -257,9 +259,10 @@ class FakeLayer final : public Fake<com::IHostLayer> {
   }
   HRESULT STDMETHODCALLTYPE layerShapes(com::IHostShapeList** shapes) override;
   HRESULT STDMETHODCALLTYPE setIncluded(VARIANT_BOOL included) override {
-    return world_.Call("setIncluded", "setIncluded " + name_ + (included == VARIANT_TRUE  ? " true"
-                                                                : included == VARIANT_FALSE ? " false"
-                                                                                            : " ?"));
+    return world_.Call("setIncluded", "setIncluded " + name_ +
+                                          (included == VARIANT_TRUE    ? " true"
+                                           : included == VARIANT_FALSE ? " false"
+                                                                       : " ?"));
   }
 
  private:
@@ -299,10 +302,18 @@ class FakeShapeRange final : public Fake<com::IHostShapeRange> {
     *count = static_cast<long>(shapes_.size());
     return world_.Call("shapeCount", "shapeCount");
   }
-  HRESULT STDMETHODCALLTYPE positionX(double* value) override { return Number("positionX", 10.0, value); }
-  HRESULT STDMETHODCALLTYPE positionY(double* value) override { return Number("positionY", 120.5, value); }
-  HRESULT STDMETHODCALLTYPE rangeWidth(double* value) override { return Number("rangeWidth", 40.25, value); }
-  HRESULT STDMETHODCALLTYPE rangeHeight(double* value) override { return Number("rangeHeight", 100.5, value); }
+  HRESULT STDMETHODCALLTYPE positionX(double* value) override {
+    return Number("positionX", 10.0, value);
+  }
+  HRESULT STDMETHODCALLTYPE positionY(double* value) override {
+    return Number("positionY", 120.5, value);
+  }
+  HRESULT STDMETHODCALLTYPE rangeWidth(double* value) override {
+    return Number("rangeWidth", 40.25, value);
+  }
+  HRESULT STDMETHODCALLTYPE rangeHeight(double* value) override {
+    return Number("rangeHeight", 100.5, value);
+  }
 
  protected:
   HRESULT Enumerate(VARIANT* result) override {
@@ -331,11 +342,16 @@ class FakeShapeList final : public Fake<com::IHostShapeList> {
  public:
   FakeShapeList(FakeWorld& world, std::vector<FakeShape*> shapes, std::vector<std::string> names,
                 FakeShapeRange* all)
-      : Fake(world, com::kIidHostShapeList), shapes_(std::move(shapes)), names_(std::move(names)), all_(all) {}
+      : Fake(world, com::kIidHostShapeList),
+        shapes_(std::move(shapes)),
+        names_(std::move(names)),
+        all_(all) {}
   HRESULT STDMETHODCALLTYPE item(BSTR name, com::IHostShape** shape) override {
     *shape = nullptr;
     for (size_t i = 0; i < names_.size(); ++i) {
-      if (names_[i] == Narrow(name)) return Give("item", "item " + Narrow(name), static_cast<com::IHostShape*>(shapes_[i]), shape);
+      if (names_[i] == Narrow(name))
+        return Give("item", "item " + Narrow(name), static_cast<com::IHostShape*>(shapes_[i]),
+                    shape);
     }
     return E_INVALIDARG;
   }
@@ -360,10 +376,12 @@ class FakeShapeList final : public Fake<com::IHostShapeList> {
 };
 
 inline HRESULT STDMETHODCALLTYPE FakeLayer::layerShapes(com::IHostShapeList** shapes) {
-  return Give("layerShapes", "layerShapes " + name_, static_cast<com::IHostShapeList*>(shapes_), shapes);
+  return Give("layerShapes", "layerShapes " + name_, static_cast<com::IHostShapeList*>(shapes_),
+              shapes);
 }
 inline HRESULT STDMETHODCALLTYPE FakeShape::childShapes(com::IHostShapeList** shapes) {
-  return Give("childShapes", "childShapes " + name_, static_cast<com::IHostShapeList*>(children_), shapes);
+  return Give("childShapes", "childShapes " + name_, static_cast<com::IHostShapeList*>(children_),
+              shapes);
 }
 
 class FakeLayerList final : public Fake<com::IHostLayerList> {
@@ -373,7 +391,9 @@ class FakeLayerList final : public Fake<com::IHostLayerList> {
   HRESULT STDMETHODCALLTYPE item(BSTR name, com::IHostLayer** layer) override {
     *layer = nullptr;
     for (size_t i = 0; i < names_.size(); ++i) {
-      if (names_[i] == Narrow(name)) return Give("item", "item " + Narrow(name), static_cast<com::IHostLayer*>(layers_[i]), layer);
+      if (names_[i] == Narrow(name))
+        return Give("item", "item " + Narrow(name), static_cast<com::IHostLayer*>(layers_[i]),
+                    layer);
     }
     return E_INVALIDARG;
   }
@@ -409,14 +429,16 @@ class FakeExportOptions final : public Fake<com::IHostExportOptions> {
  public:
   explicit FakeExportOptions(FakeWorld& world) : Fake(world, com::kIidHostExportOptions) {}
   HRESULT STDMETHODCALLTYPE setOptionFlag(VARIANT_BOOL value) override {
-    return world_.Call("setOptionFlag", value == VARIANT_TRUE ? "setOptionFlag true" : "setOptionFlag false");
+    return world_.Call("setOptionFlag",
+                       value == VARIANT_TRUE ? "setOptionFlag true" : "setOptionFlag false");
   }
 };
 
 class FakeExportFilter final : public Fake<com::IHostExportFilter> {
  public:
   explicit FakeExportFilter(FakeWorld& world) : Fake(world, com::kIidHostExportFilter) {
-    members_ = {"ScaleFactor", "PlotterUnits", "CurveResolution", "RemoveHiddenLines", "AutomaticWeld"};
+    members_ = {"ScaleFactor", "PlotterUnits", "CurveResolution", "RemoveHiddenLines",
+                "AutomaticWeld"};
   }
   HRESULT STDMETHODCALLTYPE finish() override { return world_.Call("finish", "finish"); }
 
@@ -429,10 +451,18 @@ class FakeExportFilter final : public Fake<com::IHostExportFilter> {
     const VARIANT& value = parameters.rgvarg[0];
     std::string text;
     switch (V_VT(&value)) {
-      case VT_R8: text = "R8 " + std::to_string(V_R8(&value)); break;
-      case VT_I2: text = "I2 " + std::to_string(V_I2(&value)); break;
-      case VT_BOOL: text = V_BOOL(&value) == VARIANT_TRUE ? "BOOL true" : "BOOL false"; break;
-      default: text = "type " + std::to_string(V_VT(&value)); break;
+      case VT_R8:
+        text = "R8 " + std::to_string(V_R8(&value));
+        break;
+      case VT_I2:
+        text = "I2 " + std::to_string(V_I2(&value));
+        break;
+      case VT_BOOL:
+        text = V_BOOL(&value) == VARIANT_TRUE ? "BOOL true" : "BOOL false";
+        break;
+      default:
+        text = "type " + std::to_string(V_VT(&value));
+        break;
     }
     world_.log.push_back("put " + name + " " + text);
     return S_OK;
@@ -451,9 +481,9 @@ class FakeDocument final : public Fake<com::IHostDocument> {
                                        com::IHostExportOptions* options,
                                        com::IHostExtraOptions* extraOptions,
                                        com::IHostExportFilter** filter) override {
-    const std::string whose = options == nullptr                ? "none"
-                              : options == options_             ? "ours"
-                                                                : "foreign";
+    const std::string whose = options == nullptr    ? "none"
+                              : options == options_ ? "ours"
+                                                    : "foreign";
     return Give("exportFile",
                 "exportFile " + Narrow(fileName) + " " + std::to_string(filterId) + " " +
                     std::to_string(range) + " options=" + whose +
@@ -479,24 +509,29 @@ class FakeApplication final : public Fake<com::IHostApplication> {
     FakeShape* current;
     FakeExportOptions* options;
   };
-  FakeApplication(FakeWorld& world, Parts parts) : Fake(world, com::kIidHostApplication), parts_(parts) {}
+  FakeApplication(FakeWorld& world, Parts parts)
+      : Fake(world, com::kIidHostApplication), parts_(parts) {}
   HRESULT STDMETHODCALLTYPE currentDocument(com::IHostDocument** out) override {
-    return Give("currentDocument", "currentDocument", static_cast<com::IHostDocument*>(parts_.document), out);
+    return Give("currentDocument", "currentDocument",
+                static_cast<com::IHostDocument*>(parts_.document), out);
   }
   HRESULT STDMETHODCALLTYPE currentPage(com::IHostPage** out) override {
     return Give("currentPage", "currentPage", static_cast<com::IHostPage*>(parts_.page), out);
   }
   HRESULT STDMETHODCALLTYPE selectionShape(com::IHostShape** out) override {
-    return Give("selectionShape", "selectionShape", static_cast<com::IHostShape*>(parts_.selection), out);
+    return Give("selectionShape", "selectionShape", static_cast<com::IHostShape*>(parts_.selection),
+                out);
   }
   HRESULT STDMETHODCALLTYPE selectedShapes(com::IHostShapeRange** out) override {
-    return Give("selectedShapes", "selectedShapes", static_cast<com::IHostShapeRange*>(parts_.selected), out);
+    return Give("selectedShapes", "selectedShapes",
+                static_cast<com::IHostShapeRange*>(parts_.selected), out);
   }
   HRESULT STDMETHODCALLTYPE currentShape(com::IHostShape** out) override {
     return Give("currentShape", "currentShape", static_cast<com::IHostShape*>(parts_.current), out);
   }
   HRESULT STDMETHODCALLTYPE newExportOptions(com::IHostExportOptions** out) override {
-    return Give("newExportOptions", "newExportOptions", static_cast<com::IHostExportOptions*>(parts_.options), out);
+    return Give("newExportOptions", "newExportOptions",
+                static_cast<com::IHostExportOptions*>(parts_.options), out);
   }
   HRESULT STDMETHODCALLTYPE userDataFolder(BSTR* folder) override {
     *folder = nullptr;

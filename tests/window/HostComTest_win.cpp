@@ -25,8 +25,9 @@ struct FakeModel {
         star(world, "Star", layer1.Get()),
         markLine(world, "MarkLine", markLayer.Get()),
         tMark(world, "TMark", markLayer.Get()),
-        all(world, std::map<std::string, double>{
-                       {"LeftX", 10.0}, {"RightX", 50.25}, {"TopY", 120.5}, {"BottomY", 20.0}}),
+        all(world,
+            std::map<std::string, double>{
+                {"LeftX", 10.0}, {"RightX", 50.25}, {"TopY", 120.5}, {"BottomY", 20.0}}),
         shapes(world, std::map<std::string, double>{},
                std::map<std::string, IDispatch*>{{"All", all.Get()}}),
         selected(world, std::vector<FakeShape*>{star.Get(), markLine.Get()}, shapes.Get()),
@@ -114,10 +115,14 @@ TEST_F(HostComTest, EveryOperationSitsAtItsMethodTableSlot) {
     std::function<HRESULT(IUnknown*, int)> call;
     const char* logged;
   };
-  const auto giveObject = [&](IUnknown* target, int slot) { return CallSlot(target, slot, &object); };
+  const auto giveObject = [&](IUnknown* target, int slot) {
+    return CallSlot(target, slot, &object);
+  };
   const auto giveText = [&](IUnknown* target, int slot) { return CallSlot(target, slot, &text); };
   const auto giveCount = [&](IUnknown* target, int slot) { return CallSlot(target, slot, &count); };
-  const auto giveNumber = [&](IUnknown* target, int slot) { return CallSlot(target, slot, &number); };
+  const auto giveNumber = [&](IUnknown* target, int slot) {
+    return CallSlot(target, slot, &number);
+  };
   const auto withLong = [](long value) {
     return [value](IUnknown* target, int slot) { return CallSlot(target, slot, value); };
   };
@@ -141,8 +146,8 @@ TEST_F(HostComTest, EveryOperationSitsAtItsMethodTableSlot) {
       {document, 31, withLong(0), "frameValueB 0"},
       {document, 69,
        [&](IUnknown* target, int slot) {
-         return CallSlot(target, slot, jobFile, 1281L, 2L, options,
-                         static_cast<IUnknown*>(nullptr), &object);
+         return CallSlot(target, slot, jobFile, 1281L, 2L, options, static_cast<IUnknown*>(nullptr),
+                         &object);
        },
        "exportFile C:\\work\\Bladesend1.tmp 1281 2 options=ours extra=null"},
       {m.page.Get(), 11, giveObject, "layers"},
@@ -213,8 +218,7 @@ std::vector<std::string> LayerNames(HostLayerList& layers) {
 
 TEST_F(HostComTest, ReadsTheDocumentThroughTheBinding) {
   HostApplication& host = Host();
-  EXPECT_EQ(LayerNames(*host.currentPage()->layers()),
-            (Log{"Layer 1", "MarkLayer", "TraceLayer"}));
+  EXPECT_EQ(LayerNames(*host.currentPage()->layers()), (Log{"Layer 1", "MarkLayer", "TraceLayer"}));
   std::vector<std::string> names;
   for (const auto& shape : host.currentPage()->pageShapes()) names.push_back(shape->shapeName());
   EXPECT_EQ(names, (Log{"Star", "MarkLine", "TMark"}));
@@ -226,8 +230,9 @@ TEST_F(HostComTest, ReadsTheDocumentThroughTheBinding) {
   EXPECT_EQ(host.selectedShapes()->shapeCount(), 2);
   EXPECT_EQ(host.selectionShape()->childShapes()->allShapes()->shapeCount(), 2);
   EXPECT_EQ(host.currentPage()->layers()->item("MarkLayer")->layerShapes()->shapeCount(), 2);
-  EXPECT_EQ(host.currentPage()->layers()->item("MarkLayer")->layerShapes()->item("TMark")->shapeName(),
-            "TMark");
+  EXPECT_EQ(
+      host.currentPage()->layers()->item("MarkLayer")->layerShapes()->item("TMark")->shapeName(),
+      "TMark");
   EXPECT_EQ(host.currentShape()->shapeLayer()->layerName(), "Layer 1");
   auto range = host.selectedShapes();
   EXPECT_EQ(range->positionX(), 10.0);
@@ -248,19 +253,19 @@ TEST_F(HostComTest, WritesThroughTheBindingInCallOrder) {
   host.currentPage()->layers()->item("TraceLayer")->setIncluded(false);
   auto options = host.newExportOptions();
   options->setOptionFlag(true);
-  auto filter = host.currentDocument()->exportFile("C:\\work\\MS.plt", 1281, 2, options.get(),
-                                                  nullptr);
+  auto filter =
+      host.currentDocument()->exportFile("C:\\work\\MS.plt", 1281, 2, options.get(), nullptr);
   filter->putProperty("ScaleFactor", 100.0);
   filter->putProperty("PlotterUnits", int16_t{1016});
   filter->putProperty("RemoveHiddenLines", false);
   filter->finish();
-  EXPECT_EQ(world_.log, (Log{"currentDocument", "frameValueA 0", "frameValueB 0", "frameModeA 3",
-                             "frameModeB 3", "currentPage", "layers", "item TraceLayer",
-                             "setIncluded TraceLayer false", "newExportOptions",
-                             "setOptionFlag true", "currentDocument",
-                             "exportFile C:\\work\\MS.plt 1281 2 options=ours extra=null",
-                             "put ScaleFactor R8 100.000000", "put PlotterUnits I2 1016",
-                             "put RemoveHiddenLines BOOL false", "finish"}));
+  EXPECT_EQ(world_.log,
+            (Log{"currentDocument", "frameValueA 0", "frameValueB 0", "frameModeA 3",
+                 "frameModeB 3", "currentPage", "layers", "item TraceLayer",
+                 "setIncluded TraceLayer false", "newExportOptions", "setOptionFlag true",
+                 "currentDocument", "exportFile C:\\work\\MS.plt 1281 2 options=ours extra=null",
+                 "put ScaleFactor R8 100.000000", "put PlotterUnits I2 1016",
+                 "put RemoveHiddenLines BOOL false", "finish"}));
 }
 
 TEST_F(HostComTest, EveryFailedCallIsAHostErrorNamingTheOperation) {
@@ -272,27 +277,37 @@ TEST_F(HostComTest, EveryFailedCallIsAHostErrorNamingTheOperation) {
     const char* detail;
   };
   const Case cases[] = {
-      {"currentPage", false, [](HostApplication& h) { h.currentPage(); }, "currentPage", "0x80004005"},
-      {"currentDocument", true, [](HostApplication& h) { resetDocumentFrame(h); }, "currentDocument",
-       "returned no object"},
-      {"frameModeB", false, [](HostApplication& h) { resetDocumentFrame(h); }, "frameModeB", "0x80004005"},
-      {"shapeCount", false, [](HostApplication& h) { h.selectedShapes()->shapeCount(); }, "shapeCount", ""},
-      {"layerName", false, [](HostApplication& h) { LayerNames(*h.currentPage()->layers()); }, "layerName", ""},
+      {"currentPage", false, [](HostApplication& h) { h.currentPage(); }, "currentPage",
+       "0x80004005"},
+      {"currentDocument", true, [](HostApplication& h) { resetDocumentFrame(h); },
+       "currentDocument", "returned no object"},
+      {"frameModeB", false, [](HostApplication& h) { resetDocumentFrame(h); }, "frameModeB",
+       "0x80004005"},
+      {"shapeCount", false, [](HostApplication& h) { h.selectedShapes()->shapeCount(); },
+       "shapeCount", ""},
+      {"layerName", false, [](HostApplication& h) { LayerNames(*h.currentPage()->layers()); },
+       "layerName", ""},
       {"setIncluded", false,
        [](HostApplication& h) { h.currentPage()->layers()->item("MarkLayer")->setIncluded(true); },
        "setIncluded", ""},
-      {"", false, [](HostApplication& h) { h.currentPage()->layers()->item("Markl"); }, "item", "0x80070057"},
-      {"TopY", false, [](HostApplication& h) { SelectionBound(*h.selectedShapes(), "TopY"); }, "TopY",
-       "TopY is not available"},
+      {"", false, [](HostApplication& h) { h.currentPage()->layers()->item("Markl"); }, "item",
+       "0x80070057"},
+      {"TopY", false, [](HostApplication& h) { SelectionBound(*h.selectedShapes(), "TopY"); },
+       "TopY", "TopY is not available"},
       {"", false, [](HostApplication& h) { h.selectedShapes()->getNumber("Width"); }, "Width",
        "0x80020006"},
       {"exportFile", false,
-       [](HostApplication& h) { h.currentDocument()->exportFile("C:\\a.plt", 1281, 2, nullptr, nullptr); },
+       [](HostApplication& h) {
+         h.currentDocument()->exportFile("C:\\a.plt", 1281, 2, nullptr, nullptr);
+       },
        "exportFile", ""},
       {"finish", false,
-       [](HostApplication& h) { h.currentDocument()->exportFile("C:\\a.plt", 1281, 2, nullptr, nullptr)->finish(); },
+       [](HostApplication& h) {
+         h.currentDocument()->exportFile("C:\\a.plt", 1281, 2, nullptr, nullptr)->finish();
+       },
        "finish", ""},
-      {"userDataFolder", false, [](HostApplication& h) { h.userDataFolder(); }, "userDataFolder", ""},
+      {"userDataFolder", false, [](HostApplication& h) { h.userDataFolder(); }, "userDataFolder",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);
@@ -311,8 +326,8 @@ TEST_F(HostComTest, EveryFailedCallIsAHostErrorNamingTheOperation) {
 
 TEST(HostComCreate, AClassThatIsNotRegisteredIsAHostErrorOfCoCreateInstance) {
   HKEY key;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{0EAE0001-8583-4382-B9A1-4BDF347594AC}", 0, KEY_READ,
-                    &key) == ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{0EAE0001-8583-4382-B9A1-4BDF347594AC}", 0,
+                    KEY_READ, &key) == ERROR_SUCCESS) {
     RegCloseKey(key);
     GTEST_SKIP() << "a host application class is registered here";
   }

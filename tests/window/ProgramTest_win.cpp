@@ -90,8 +90,8 @@ class PageViewerAssociation {
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".html", 0, KEY_READ, &key) == ERROR_SUCCESS) {
       wchar_t value[256] = {};
       DWORD size = sizeof value;
-      if (RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value),
-                           &size) == ERROR_SUCCESS) {
+      if (RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
+          ERROR_SUCCESS) {
         saved_ = value;
         hadValue_ = true;
       }
@@ -145,9 +145,12 @@ class ProgramTest : public ::testing::Test {
     CreateDirectoryW(folder_.c_str(), nullptr);
     CreateDirectoryW((folder_ + L"\\Help").c_str(), nullptr);
     const std::wstring bin = OwnFolder();
-    ASSERT_TRUE(CopyFileW((bin + L"\\Kerfline.exe").c_str(), (folder_ + L"\\Kerfline.exe").c_str(), FALSE));
-    for (const wchar_t* name : {L"lesson1.exe", L"lesson2.exe", L"lesson3.exe", L"lesson4.exe", L"pageviewer.exe"}) {
-      ASSERT_TRUE(CopyFileW((bin + L"\\window_recorder.exe").c_str(), (folder_ + L"\\" + name).c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileW((bin + L"\\Kerfline.exe").c_str(), (folder_ + L"\\Kerfline.exe").c_str(), FALSE));
+    for (const wchar_t* name :
+         {L"lesson1.exe", L"lesson2.exe", L"lesson3.exe", L"lesson4.exe", L"pageviewer.exe"}) {
+      ASSERT_TRUE(CopyFileW((bin + L"\\window_recorder.exe").c_str(),
+                            (folder_ + L"\\" + name).c_str(), FALSE));
     }
     WriteText(folder_ + L"\\Help\\add nodes.html", "<p>nodes</p>");
     WriteText(folder_ + L"\\Help\\Product Help.html", "<p>help</p>");
@@ -195,7 +198,8 @@ class ProgramTest : public ::testing::Test {
     GetWindowsDirectoryW(windows, MAX_PATH);
     ASSERT_TRUE(CreateProcessW((folder_ + L"\\Kerfline.exe").c_str(), commandLine.data(), nullptr,
                                nullptr, FALSE, 0, nullptr, windows, &startup, &process_));
-    toolbar_ = WaitFor<HWND>([&] { return FindWindowOf(process_.dwProcessId, L"KerflineToolbar"); });
+    toolbar_ =
+        WaitFor<HWND>([&] { return FindWindowOf(process_.dwProcessId, L"KerflineToolbar"); });
     ASSERT_NE(toolbar_, nullptr) << "the toolbar window did not appear";
   }
 
@@ -221,7 +225,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   HWND PopupMenu(int milliseconds = 10000) {
-    return WaitFor<HWND>([&] { return FindWindowOf(process_.dwProcessId, L"#32768"); }, milliseconds);
+    return WaitFor<HWND>([&] { return FindWindowOf(process_.dwProcessId, L"#32768"); },
+                         milliseconds);
   }
   HWND FindMessageBox() {
     return WaitFor<HWND>([&] { return FindWindowOf(process_.dwProcessId, L"#32770"); });
@@ -300,7 +305,8 @@ TEST_F(ProgramTest, TheWindowFloatsOnTopAtItsPlaceWithItsFourPictures) {
 
   const LONG_PTR style = GetWindowLongPtrW(toolbar_, GWL_STYLE);
   const LONG_PTR exStyle = GetWindowLongPtrW(toolbar_, GWL_EXSTYLE);
-  EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_POPUP),
+  EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
+                     WS_POPUP),
             WS_DLGFRAME | WS_POPUP);
   EXPECT_EQ(WindowText(toolbar_), L"");
   EXPECT_EQ(GetMenu(toolbar_), nullptr);
@@ -316,7 +322,8 @@ TEST_F(ProgramTest, TheWindowFloatsOnTopAtItsPlaceWithItsFourPictures) {
                                0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
   SetForegroundWindow(other);
   bool otherBelow = false;
-  for (HWND below = GetWindow(toolbar_, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
+  for (HWND below = GetWindow(toolbar_, GW_HWNDNEXT); below;
+       below = GetWindow(below, GW_HWNDNEXT)) {
     otherBelow = otherBelow || below == other;
   }
   EXPECT_TRUE(otherBelow);
@@ -340,7 +347,8 @@ TEST_F(ProgramTest, ThePicturesAndTextsAreInTheProgramFile) {
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(program, nullptr);
   // The application icon: the first icon group, five 8-bit images.
-  HRSRC group = FindResourceW(program, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON));
+  HRSRC group =
+      FindResourceW(program, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON));
   ASSERT_NE(group, nullptr);
   const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(program, group)));
   const WORD count = *reinterpret_cast<const WORD*>(bytes + 4);
@@ -348,26 +356,29 @@ TEST_F(ProgramTest, ThePicturesAndTextsAreInTheProgramFile) {
   for (WORD i = 0; i < count; ++i) {
     const BYTE* entry = bytes + 6 + 14 * i;  // width, height, colours, reserved, planes, bits ...
     const int size = entry[0] == 0 ? 256 : entry[0];
-    images += std::to_string(size) + ":" + std::to_string(*reinterpret_cast<const WORD*>(entry + 6)) + " ";
+    images += std::to_string(size) + ":" +
+              std::to_string(*reinterpret_cast<const WORD*>(entry + 6)) + " ";
   }
   EXPECT_EQ(images, "16:8 32:8 48:8 64:8 128:8 ");
 
   const auto bitmapSize = [&](int id) {
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(program, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    HBITMAP bitmap =
+        static_cast<HBITMAP>(LoadImageW(program, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
     BITMAP info = {};
     GetObjectW(bitmap, sizeof info, &info);
     DeleteObject(bitmap);
     return std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight);
   };
   const auto iconSize = [&](int id) {
-    HRSRC icons = FindResourceW(program, MAKEINTRESOURCEW(id), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON));
+    HRSRC icons =
+        FindResourceW(program, MAKEINTRESOURCEW(id), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON));
     const auto* dir = static_cast<const BYTE*>(LockResource(LoadResource(program, icons)));
     return std::to_string(dir[6]) + "x" + std::to_string(dir[7]);
   };
-  EXPECT_EQ(iconSize(301), "32x32");      // the cut button
-  EXPECT_EQ(iconSize(302), "24x24");      // the help button
-  EXPECT_EQ(bitmapSize(311), "173x24");   // the busy banner
-  EXPECT_EQ(bitmapSize(312), "32x32");    // the add-node picture
+  EXPECT_EQ(iconSize(301), "32x32");     // the cut button
+  EXPECT_EQ(iconSize(302), "24x24");     // the help button
+  EXPECT_EQ(bitmapSize(311), "173x24");  // the busy banner
+  EXPECT_EQ(bitmapSize(312), "32x32");   // the add-node picture
   wchar_t text[128] = {};
   LoadStringW(program, 218, text, 128);
   EXPECT_EQ(std::wstring(text), L"Please check if the contour exists!");
@@ -422,7 +433,8 @@ TEST_F(ProgramTest, EachHelpItemStartsItsTutorialOrOpensItsPage) {
     ASSERT_EQ(log.size(), seen + 1);
     EXPECT_EQ(log.back(), c.started);
     seen = log.size();
-    EXPECT_TRUE(WaitFor<bool>([&] { return !(GetWindowLongPtrW(Image(4), GWL_STYLE) & WS_BORDER); }));
+    EXPECT_TRUE(
+        WaitFor<bool>([&] { return !(GetWindowLongPtrW(Image(4), GWL_STYLE) & WS_BORDER); }));
   }
 }
 
@@ -435,8 +447,9 @@ TEST_F(ProgramTest, AMissingTutorialIsReportedAndTheToolbarGoesOn) {
   HWND box = FindMessageBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(WindowText(box), L"Kerfline");
-  EXPECT_EQ(Narrow(WindowText(GetDlgItem(box, 0xFFFF))),
-            "The tutorial could not be started.\r\nFile not found: " + Narrow(folder_) + "\\lesson4.exe");
+  EXPECT_EQ(
+      Narrow(WindowText(GetDlgItem(box, 0xFFFF))),
+      "The tutorial could not be started.\r\nFile not found: " + Narrow(folder_) + "\\lesson4.exe");
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitFor<bool>([&] { return !IsWindow(box); }));
   EXPECT_TRUE(IsWindow(toolbar_));
@@ -467,7 +480,8 @@ TEST_F(ProgramTest, WithoutTheHostEveryCutCommandShowsTheMessageAndEndsReady) {
 }
 
 TEST_F(ProgramTest, ClosingDeletesTheFourFilesOthersLeaveBesideIt) {
-  for (const wchar_t* name : {L"dbposxy.txt", L"dbposxy1.txt", L"TB25.txt", L"TBHeight.txt", L"keep.txt"}) {
+  for (const wchar_t* name :
+       {L"dbposxy.txt", L"dbposxy1.txt", L"TB25.txt", L"TBHeight.txt", L"keep.txt"}) {
     WriteText(folder_ + L"\\" + name, "left by another program");
   }
   StartToolbar();
@@ -477,7 +491,8 @@ TEST_F(ProgramTest, ClosingDeletesTheFourFilesOthersLeaveBesideIt) {
   GetExitCodeProcess(process_.hProcess, &code);
   EXPECT_EQ(code, 0u);
   std::string left;
-  for (const wchar_t* name : {L"dbposxy.txt", L"dbposxy1.txt", L"TB25.txt", L"TBHeight.txt", L"keep.txt"}) {
+  for (const wchar_t* name :
+       {L"dbposxy.txt", L"dbposxy1.txt", L"TB25.txt", L"TBHeight.txt", L"keep.txt"}) {
     if (Exists(folder_ + L"\\" + name)) left += Narrow(name) + " ";
   }
   EXPECT_EQ(left, "keep.txt ");

@@ -1,4 +1,5 @@
-// Stands in for a tutorial player or a help-page viewer: notes its name and arguments beside itself.
+// Stands in for a tutorial player or a help-page viewer: notes its name and arguments beside
+// itself.
 #include <windows.h>
 
 #include <string>

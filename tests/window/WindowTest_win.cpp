@@ -1,4 +1,5 @@
-// frmMain opened in the test's own process: menus, tooltips, busy state, menu commands, screenshots.
+// frmMain opened in the test's own process: menus, tooltips, busy state, menu commands,
+// screenshots.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -115,8 +116,8 @@ TEST_F(WindowTest, TooltipsNameTheTwoButtons) {
     EXPECT_TRUE(tool.uFlags & TTF_IDISHWND);
     texts[GetDlgCtrlID(reinterpret_cast<HWND>(tool.uId))] = win32::Narrow(text);
   }
-  EXPECT_EQ(texts, (std::map<int, std::string>{
-                       {2, "Cut/Cut Contour(Select object(s) to be cut)"}, {4, "Help"}}));
+  EXPECT_EQ(texts, (std::map<int, std::string>{{2, "Cut/Cut Contour(Select object(s) to be cut)"},
+                                               {4, "Help"}}));
   // Shown even while the host, not the toolbar, is the active window.
   EXPECT_TRUE(GetWindowLongPtrW(tips, GWL_STYLE) & TTS_ALWAYSTIP);
 }
@@ -205,7 +206,8 @@ bool SaveScreenshot(HWND window, const std::string& path, std::vector<uint8_t>& 
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   rgb.clear();
-  for (size_t i = 0; i < bgra.size(); i += 4) rgb.insert(rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
+  for (size_t i = 0; i < bgra.size(); i += 4)
+    rgb.insert(rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
   return WritePng(path, width, height, rgb);
 }
 
@@ -215,7 +217,8 @@ TEST_F(WindowTest, ScreenshotsOfTheToolbarReadyAndBusy) {
   RECT clientOnScreen;
   GetClientRect(Window(), &clientOnScreen);
   MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&clientOnScreen), 2);
-  const auto pixel = [&](const std::vector<uint8_t>& rgb, const RECT& area, int clientX, int clientY) {
+  const auto pixel = [&](const std::vector<uint8_t>& rgb, const RECT& area, int clientX,
+                         int clientY) {
     const int x = clientOnScreen.left + clientX - area.left;
     const int y = clientOnScreen.top + clientY - area.top;
     const size_t at = (static_cast<size_t>(y) * (area.right - area.left) + x) * 3;
