@@ -81,11 +81,11 @@ class Loader {
   }
 
   void CheckKeys(const json& object, const std::string& where,
-                 std::initializer_list<std::string_view> known) const {
+                 std::initializer_list<std::string_view> known, std::string_view hint = "") const {
     for (const auto& [key, value] : object.items()) {
       if (key == "comment") continue;
       if (std::find(known.begin(), known.end(), key) == known.end()) {
-        Fail(where, "unknown field \"" + key + "\"");
+        Fail(where, "unknown field \"" + key + "\"" + std::string(hint));
       }
     }
   }
@@ -153,7 +153,8 @@ class Loader {
 
   size_t LoadShape(const json& shape, size_t layer, const std::string& where) {
     if (!shape.is_object()) Fail(where, "must be an object");
-    CheckKeys(shape, where, {"id", "name", "rect", "ellipse", "paths", "children"});
+    CheckKeys(shape, where, {"id", "name", "rect", "ellipse", "paths", "children"},
+              " (a shape has an id, a name and one geometry: rect, ellipse, paths or children)");
     const json* id = Find(shape, "id");
     if (!id || !id->is_string() || id->get<std::string>().empty()) {
       Fail(where + ".id", "a shape needs an id (text)");
