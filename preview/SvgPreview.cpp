@@ -410,11 +410,20 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
     if (options.moves && file.role != PreviewRole::kWholeJob) {
       svg.Moves("moves", job.job.table, Pen::kUp);
     }
+    // Boxes named by their lines, inside their lower left corner; a strip's name says enough.
     if (const JobLine* header = job.job.lines.Last("DB")) {
-      svg.Rect("header-box", HeaderBoxOf(*header), "data-db", *header);
+      const PlotBox box = HeaderBoxOf(*header);
+      svg.Rect("header-box", box, "data-db", *header);
+      svg.Text("box-label", box.left + unit * 2, box.bottom + unit * 2, header->text);
     }
     const JobLine* markBox = job.job.lines.Last("TB");
-    if (markBox) svg.Rect("mark-box", MarkBoxOf(*markBox), "data-tb", *markBox);
+    if (markBox) {
+      const PlotBox box = MarkBoxOf(*markBox);
+      svg.Rect("mark-box", box, "data-tb", *markBox);
+      if (file.role != PreviewRole::kSegment) {
+        svg.Text("box-label", box.left + unit * 2, box.bottom + unit * 2, markBox->text);
+      }
+    }
     if (file.role == PreviewRole::kSegment) {
       // The strip's name at the left, halfway up its mark box when it has one.
       const PlotBox box = markBox ? MarkBoxOf(*markBox) : PlotBox{};

@@ -107,7 +107,9 @@ TEST(InspectReport, ReportsEachFactOfTheFixtures) {
 // The file is read in pieces; the lines at its start and end must be found all the same.
 TEST(InspectReport, LargeFileReadFromDiskMatchesTheSameBytesInMemory) {
   std::string text = "DB0,0,4400,6000;\r\n";
-  for (int i = 0; i < 40000; ++i) text += "PU" + std::to_string(i) + ",0;PD" + std::to_string(i) + ",40;";
+  for (int i = 0; i < 40000; ++i) {
+    text += "PU" + std::to_string(i) + ",0;PD" + std::to_string(i) + ",40;";
+  }
   text += "TB4000,2000,4400,800;\r\nSB0;\r\n";
   TestFolder folder;
   const std::string path = folder.File("MS.plt");

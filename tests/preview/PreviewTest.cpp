@@ -12,6 +12,7 @@
 
 #include "platform/Files.h"
 #include "platform/Platform.h"
+#include "preview/SenderPreview.h"
 #include "preview/SvgPreview.h"
 #include "segment/Splitter.h"
 #include "tests/foundation/TestFolder.h"
@@ -54,8 +55,22 @@ void MakeThreeStripJob(const TestFolder& folder) {
   SystemPlatform().WriteProfileValue("PLT", "NUM", "3", folder.File("Config.ini"));
 }
 
+// Element patterns; each captures the attributes the tests compare.
+const std::string kStripGroup = R"re(<g id="(f\d+)" class="segment" data-segment="(\d+)")re"
+                                R"re( data-file="([^"]+)" stroke="([^"]+)")re";
+const std::string kBoundary =
+    R"re(<line class="boundary" data-y="(-?\d+)" data-between="([^"]+)" x1="-?\d+" y1="(-?\d+)")re";
+const std::string kBoxAttributes =
+    R"re(="([^"]+)" x="(-?\d+)" y="(-?\d+)" width="(\d+)" height="(\d+)")re";
+const std::string kMarkBox = R"re(<rect class="mark-box" data-tb)re" + kBoxAttributes;
+const std::string kHeaderBox = R"re(<rect class="header-box" data-db)re" + kBoxAttributes;
+const std::string kBoundaryHeight = R"re(<line class="boundary" data-y="(-?\d+)")re";
+const std::string kBoundaryLabel = R"re(<text class="label"[^>]*>(y [^<]*)</text>)re";
+
+using Found = std::vector<std::vector<std::string>>;
+
 // Every match of an element pattern, as the list of its first capture groups.
-std::vector<std::vector<std::string>> Matches(const std::string& svg, const std::string& pattern) {
+Found Matches(const std::string& svg, const std::string& pattern) {
   std::vector<std::vector<std::string>> found;
   const std::regex re(pattern);
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator();
@@ -92,40 +107,37 @@ TEST(Preview, ThreeStripJobShowsStripsBoundariesMarkBoxesAndCuts) {
   EXPECT_TRUE(notes.empty());
 
   // One group per strip, in its own colour, and the whole job behind them.
-  EXPECT_EQ(Matches(svg, R"re(<g id="(f\d+)" class="segment" data-segment="(\d+)" data-file="([^"]+)" stroke="([^"]+)")re"),
-            (std::vector<std::vector<std::string>>{{"f1", "1", "f1.plt", "#1f77b4"},
-                                                   {"f2", "2", "f2.plt", "#e6550d"},
-                                                   {"f3", "3", "f3.plt", "#2ca02c"}}));
+  EXPECT_EQ(Matches(svg, kStripGroup),
+            (Found{{"f1", "1", "f1.plt", "#1f77b4"},
+                   {"f2", "2", "f2.plt", "#e6550d"},
+                   {"f3", "3", "f3.plt", "#2ca02c"}}));
   EXPECT_EQ(Matches(svg, R"re(<g id="whole-job" class="whole-job" data-file="(MS.plt)")re").size(),
             1u);
   EXPECT_LT(svg.find("id=\"whole-job\""), svg.find("id=\"f1\""));  // drawn first, underneath
 
   // Boundaries from the mark boxes: the bottom of strips 2 and 3.
-  EXPECT_EQ(Matches(svg, R"re(<line class="boundary" data-y="(-?\d+)" data-between="([^"]+)" x1="-?\d+" y1="(-?\d+)")re"),
-            (std::vector<std::vector<std::string>>{{"2800", "f1.plt f2.plt", "-2800"},
-                                                   {"4800", "f2.plt f3.plt", "-4800"}}));
+  EXPECT_EQ(Matches(svg, kBoundary),
+            (Found{{"2800", "f1.plt f2.plt", "-2800"},
+                   {"4800", "f2.plt f3.plt", "-4800"}}));
 
   // Each strip's mark box W,L,X,Y: right edge X, bottom Y, W wide, L high.
-  EXPECT_EQ(Matches(svg, R"re(<rect class="mark-box" data-tb="([^"]+)" x="(-?\d+)" y="(-?\d+)" width="(\d+)" height="(\d+)")re"),
-            (std::vector<std::vector<std::string>>{
-                {"4000,2000,4400,800", "400", "-2800", "4000", "2000"},
-                {"4000,2000,4400,2800", "400", "-4800", "4000", "2000"},
-                {"4000,2000,4400,4800", "400", "-6800", "4000", "2000"}}));
-  EXPECT_EQ(Matches(svg, R"re(<rect class="header-box" data-db="([^"]+)" x="(-?\d+)" y="(-?\d+)" width="(\d+)" height="(\d+)")re"),
-            (std::vector<std::vector<std::string>>{{"0,0,4200,1000", "0", "-1000", "4200", "1000"}}));
+  EXPECT_EQ(Matches(svg, kMarkBox),
+            (Found{{"4000,2000,4400,800", "400", "-2800", "4000", "2000"},
+                   {"4000,2000,4400,2800", "400", "-4800", "4000", "2000"},
+                   {"4000,2000,4400,4800", "400", "-6800", "4000", "2000"}}));
+  EXPECT_EQ(Matches(svg, kHeaderBox), (Found{{"0,0,4200,1000", "0", "-1000", "4200", "1000"}}));
 
   // Where the splitter cut: the triangle's sides at 2800 (x = 1000 + 800/1500 * 1000 and
   // 2000 + 700/1500 * 1000), the long line at 2800 and 4800 (x = 3200 + 1800/5000 * 1000 and
   // 3200 + 3800/5000 * 1000), the rectangle's sides at 4800.
   EXPECT_EQ(CutPointsOf(svg), (std::set<std::pair<int, int>>{{1533, 2800},
-                                                             {2467, 2800},
-                                                             {3560, 2800},
-                                                             {2500, 4800},
-                                                             {3000, 4800},
-                                                             {3960, 4800}}));
+                   {2467, 2800},
+                   {3560, 2800},
+                   {2500, 4800},
+                   {3000, 4800},
+                   {3960, 4800}}));
   EXPECT_EQ(preview.strips, 3);
-  EXPECT_EQ(Matches(svg, R"re(<text class="label"[^>]*>(y [^<]*)</text>)re"),
-            (std::vector<std::vector<std::string>>{{"y 2800"}, {"y 4800"}}));
+  EXPECT_EQ(Matches(svg, kBoundaryLabel), (Found{{"y 2800"}, {"y 4800"}}));
   EXPECT_EQ(svg.find("class=\"moves\""), std::string::npos);
 }
 
@@ -134,7 +146,8 @@ TEST(Preview, TrueToScaleWithYUp) {
   MakeThreeStripJob(job);
   std::vector<std::string> notes;
   const std::string svg = PreviewOf({job.Path()}, out, notes).svg;
-  const auto size = Matches(svg, R"re(<svg [^>]*width="([\d.]+)mm" height="([\d.]+)mm" viewBox="(-?\d+) (-?\d+) (\d+) (\d+)")re");
+  const auto size = Matches(svg, R"re(<svg [^>]*width="([\d.]+)mm" height="([\d.]+)mm")re"
+                                 R"re( viewBox="(-?\d+) (-?\d+) (\d+) (\d+)")re");
   ASSERT_EQ(size.size(), 1u);
   EXPECT_DOUBLE_EQ(std::stod(size[0][0]) * 40, std::stod(size[0][4]));
   EXPECT_DOUBLE_EQ(std::stod(size[0][1]) * 40, std::stod(size[0][5]));
@@ -150,8 +163,9 @@ TEST(Preview, PenUpMovesOnlyWhenAskedAndNotForTheWholeJob) {
   std::vector<std::string> notes;
   const std::string svg = PreviewOf({job.Path()}, out, notes, PreviewOptions{.moves = true}).svg;
   // f1.plt lifts the pen at one crossing and lowers it at the next along the boundary.
-  EXPECT_NE(svg.find("<path class=\"moves\" d=\"M1533 -2800 L2467 -2800 M1000 -2000 L3200 -1000\"/>"),
-            std::string::npos);
+  EXPECT_NE(
+      svg.find("<path class=\"moves\" d=\"M1533 -2800 L2467 -2800 M1000 -2000 L3200 -1000\"/>"),
+      std::string::npos);
   EXPECT_EQ(Matches(svg, R"re(class="moves")re").size(), 3u);
 }
 
@@ -184,16 +198,16 @@ TEST(Preview, BoundariesFromTheCutsOrFromTheMarkBoxes) {
   DivideSegments(job.Path(), 3, [] { return MarkLineMm{170.0, 20.0}; }, messages);
   std::vector<std::string> notes;
   Preview preview = PreviewOf({job.Path()}, out, notes);
-  EXPECT_EQ(Matches(preview.svg, R"re(<line class="boundary" data-y="(-?\d+)")re"),
-            (std::vector<std::vector<std::string>>{{"2800"}, {"4800"}}));
+  EXPECT_EQ(Matches(preview.svg, kBoundaryHeight),
+            (Found{{"2800"}, {"4800"}}));
 
   AppendToFile(job.File("f2.plt"), "TB4000,1999,4400,2799;\r\nSB0;\r\n");
   preview = PreviewOf({job.Path()}, out, notes);
-  EXPECT_EQ(Matches(preview.svg, R"re(<line class="boundary" data-y="(-?\d+)")re"),
-            (std::vector<std::vector<std::string>>{{"2799"}, {"4798"}}));
-  EXPECT_EQ(Matches(preview.svg, R"re(<text class="label"[^>]*>(y [^<]*)</text>)re"),
-            (std::vector<std::vector<std::string>>{{"y 2799, cut at 2800"},
-                                                   {"y 4798, cut at 4800"}}));
+  EXPECT_EQ(Matches(preview.svg, kBoundaryHeight),
+            (Found{{"2799"}, {"4798"}}));
+  EXPECT_EQ(Matches(preview.svg, kBoundaryLabel),
+            (Found{{"y 2799, cut at 2800"},
+                   {"y 4798, cut at 4800"}}));
 }
 
 TEST(Preview, JobFileIsDrawnWithItsHeaderOrMarkBox) {
@@ -204,14 +218,14 @@ TEST(Preview, JobFileIsDrawnWithItsHeaderOrMarkBox) {
   std::string svg = PreviewOf({job.Path()}, out, notes).svg;
   EXPECT_EQ(Matches(svg, R"re(<g id="(job1)" class="job" data-file="(Bladesend1.tmp)")re").size(),
             1u);
-  EXPECT_EQ(Matches(svg, R"re(<rect class="mark-box" data-tb="([^"]+)" x="(-?\d+)" y="(-?\d+)" width="(\d+)" height="(\d+)")re"),
-            (std::vector<std::vector<std::string>>{{"4000,2000,4400,800", "400", "-2800", "4000", "2000"}}));
+  EXPECT_EQ(Matches(svg, kMarkBox),
+            (Found{{"4000,2000,4400,800", "400", "-2800", "4000", "2000"}}));
   EXPECT_EQ(svg.find("class=\"boundary\""), std::string::npos);
 
   TestFolder::Write(job.File("Bladesend1.tmp"), "DB0,0,4400,-400;\r\n;;;PU400,800;PD4400,800;");
   svg = PreviewOf({job.File("Bladesend1.tmp")}, out, notes).svg;
-  EXPECT_EQ(Matches(svg, R"re(<rect class="header-box" data-db="([^"]+)" x="(-?\d+)" y="(-?\d+)" width="(\d+)" height="(\d+)")re"),
-            (std::vector<std::vector<std::string>>{{"0,0,4400,-400", "0", "0", "4400", "400"}}));
+  EXPECT_EQ(Matches(svg, kHeaderBox),
+            (Found{{"0,0,4400,-400", "0", "0", "4400", "400"}}));
 }
 
 TEST(Preview, NamesEscapedAndMissingPathsRefused) {
@@ -222,6 +236,30 @@ TEST(Preview, NamesEscapedAndMissingPathsRefused) {
   const std::string svg = PreviewOf({odd}, out, notes).svg;
   EXPECT_NE(svg.find("data-file=\"R&amp;D's job.plt\""), std::string::npos);
   EXPECT_THROW(PreviewOf({job.File("nothing-here")}, out, notes), RunTimeError);
+}
+
+// Each stand-in sender draws the job it reads, even when the folder holds the other one's too.
+TEST(SenderPreview, EachSenderDrawsItsOwnJobBesideTheLog) {
+  TestFolder job;
+  MakeThreeStripJob(job);
+  TestFolder::Write(job.File("Bladesend1.tmp"), "DB0,0,4400,800;\r\nPU400,800;PD4400,800;");
+
+  EXPECT_EQ(WriteSenderPreview(SystemPlatform(), job.Path(), "Kerfline-Multi.exe"),
+            job.File("Kerfline-Multi-preview.svg"));
+  const std::string multi = *TestFolder::Read(job.File("Kerfline-Multi-preview.svg"));
+  EXPECT_EQ(Matches(multi, R"re(<g id="([^"]+)")re"),
+            (Found{{"whole-job"}, {"f1"}, {"f2"}, {"f3"}, {"boundaries"}, {"cut-points"}}));
+
+  EXPECT_EQ(WriteSenderPreview(SystemPlatform(), job.Path(), "BLADESEND.EXE"),
+            job.File("BLADESEND-preview.svg"));
+  const std::string single = *TestFolder::Read(job.File("BLADESEND-preview.svg"));
+  EXPECT_EQ(Matches(single, R"re(<g id="([^"]+)" class="([^"]+)" data-file="([^"]+)")re"),
+            (Found{{"job1", "job", "Bladesend1.tmp"}}));
+
+  EXPECT_EQ(WriteSenderPreview(SystemPlatform(), job.Path(), "lesson1.exe"), std::nullopt);
+  TestFolder empty;
+  EXPECT_EQ(WriteSenderPreview(SystemPlatform(), empty.Path(), "Bladesend.exe"), std::nullopt);
+  EXPECT_EQ(WriteSenderPreview(SystemPlatform(), empty.Path(), "Kerfline-Multi.exe"), std::nullopt);
 }
 
 TEST(PreviewFileFor, RoleByName) {
