@@ -79,32 +79,50 @@ class TestPlatform final : public Platform {
   std::string programFolder_;
 };
 
-// A fresh folder holding a work folder and a program folder with both senders installed; the
-// program loaded as the toolbar's load leaves it.
-class JobWorld {
+// A fresh folder per test world, removed with it (also when its document is refused).
+class TempFolder {
  public:
-  explicit JobWorld(std::string_view document) {
+  TempFolder() {
     static std::atomic<int> counter{0};
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
+    path_ = std::filesystem::temp_directory_path() /
             ("kerfline-jobs-" + std::string(test ? test->name() : "x") + "-" +
              std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "work");
-    std::filesystem::create_directories(root_ / "programs");
-    workFolder = (root_ / "work").string();
-    programFolder = (root_ / "programs").string();
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A work folder and a program folder with both senders installed; the program loaded as the
+// toolbar's load leaves it.
+class JobWorld {
+ private:
+  TempFolder root_;  // first: made before and removed after everything in it
+
+ public:
+  explicit JobWorld(std::string_view document) {
+    std::filesystem::create_directories(root_.Path() / "work");
+    std::filesystem::create_directories(root_.Path() / "programs");
+    workFolder = (root_.Path() / "work").string();
+    programFolder = (root_.Path() / "programs").string();
     Install("Bladesend.exe");
     Install("Kerfline-Multi.exe");
-    host = std::make_unique<SimulatedHost>(SimulatedHost::Parse(document, "test.json", root_.string()));
+    host = std::make_unique<SimulatedHost>(
+        SimulatedHost::Parse(document, "test.json", root_.Path().string()));
     platform = std::make_unique<TestPlatform>(programFolder);
     program = std::make_unique<Program>(*platform, host->Factory());
     program->workFolder = workFolder;
     InitLanguage(*program);
-  }
-  ~JobWorld() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
   void Install(std::string_view name) { WriteNewFile(ProgramPath(name), "stand-in"); }
@@ -132,9 +150,6 @@ class JobWorld {
   std::unique_ptr<TestPlatform> platform;
   std::unique_ptr<Program> program;
   RecordingToolbar toolbar;
-
- private:
-  std::filesystem::path root_;
 };
 
 // The bytes the simulated export writes before its drawing: "IN;" and 77 ";".
