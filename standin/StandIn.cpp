@@ -7,6 +7,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Platform.h"
+#include "preview/SenderPreview.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,7 +76,10 @@ std::vector<JobFile> FindJobFiles(const fs::path& folder) {
 
 int main(int argc, char** argv) {
   const fs::path folder = WorkFolder();
-  std::string line = OwnName(argc, argv);
+  const std::string name = OwnName(argc, argv);
+  // A sender draws what it was handed; the log line comes last, once everything is there.
+  kerfline::WriteSenderPreview(kerfline::SystemPlatform(), folder.string(), name);
+  std::string line = name;
   for (const JobFile& file : FindJobFiles(folder)) {
     line += ' ' + file.name + '=' + std::to_string(file.size);
   }
