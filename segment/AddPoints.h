@@ -62,6 +62,6 @@ struct ExtendedPoints {
 };
 
 // Most pieces a job holds; beyond it AddPoints fails with an out-of-memory error.
-inline constexpr size_t kMostHeldPieces = size_t{1} << 22;
+inline constexpr size_t kMostHeldPieces = size_t{1} << 20;
 
 }  // namespace kerfline

@@ -19,7 +19,7 @@ struct SplitResult {
 };
 
 // The reference gives up (returns nullopt) once AddPoints has appended more pieces than this.
-inline constexpr int64_t kReferencePieceLimit = 20000;
+inline constexpr int64_t kReferencePieceLimit = 2000;
 
 std::optional<SplitResult> ReferenceSplit(std::string_view plt, int32_t segmentCount,
                                           int32_t markTop, int32_t markBottom);

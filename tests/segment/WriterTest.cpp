@@ -137,5 +137,28 @@ TEST(Writers, BoundaryBeyond32BitsIsReportedByTheWriter) {
   EXPECT_EQ(result, *literal);
 }
 
+TEST(Writers, LineOverMillionsOfBandsCostsOnlyThePiecesOfTheMiddleSegments) {
+  // S = 1: the line jumps ten million bands; only pieces 1 and 2 can reach segment 2.
+  const SplitResult result = FastSplit("PU0,0;PD0,10000000;PU0,0;", 3, 3, 0);
+  const SplitResult expected{
+      {"PU0,0;PD0,0;PD0,1;PU0,1;",
+       "PU0,1;PD0,1;PD0,2;PU0,2;PD0,2;PD0,2;" + kBreak + "PU0,2;" + kBreak,
+       "PU0,2;PD0,2;PD0,10000000;"},
+      {},
+      false};
+  EXPECT_EQ(result, expected) << Describe(result);
+}
+
+TEST(Writers, AddPointsThatWouldHoldTooManyPiecesFailsAndTheWriterStillRuns) {
+  // A file starting pen-down pairs the pen-up gaps, so the jump of the gap is cut into pieces,
+  // and every piece is held: AddPoints stops at the limit and reports it.
+  const SplitResult result = FastSplit("PD1,1;PU0,0,0,10000000;PD5,5;PU0,0;", 3, 3, 0);
+  ASSERT_EQ(result.messages.size(), 4u);  // odd count in every segment, AddPoints in segment 2
+  EXPECT_EQ(result.messages[2],
+            "Error 7 (Out of memory: more boundary pieces than the splitter holds) in procedure "
+            "AddPoints of Form frmMain");
+  EXPECT_EQ(result.segments[1]->rfind("PU1,1;PD1,1;PD1,1;" + kBreak + "PU1,1;" + kBreak, 0), 0u);
+}
+
 }  // namespace
 }  // namespace kerfline::testing
