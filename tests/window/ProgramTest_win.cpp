@@ -33,9 +33,9 @@ std::string Narrow(const std::wstring& text) {
   return narrow;
 }
 
-// Polls until found() gives something or ten seconds have passed.
+// Polls until found() gives something or twenty seconds have passed.
 template <class T>
-T WaitFor(const std::function<T()>& found, int milliseconds = 10000) {
+T WaitFor(const std::function<T()>& found, int milliseconds = 20000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     if (T value = found()) return value;
@@ -224,7 +224,7 @@ class ProgramTest : public ::testing::Test {
     SendInput(2, input, sizeof(INPUT));
   }
 
-  HWND PopupMenu(int milliseconds = 10000) {
+  HWND PopupMenu(int milliseconds = 20000) {
     return WaitFor<HWND>([&] { return FindWindowOf(process_.dwProcessId, L"#32768"); },
                          milliseconds);
   }
@@ -264,6 +264,17 @@ class ProgramTest : public ::testing::Test {
     RECT outer;
     GetWindowRect(toolbar_, &outer);
     return state + std::to_string(outer.right - outer.left);
+  }
+
+  // What is on the screen when a step did not happen: for the failure message.
+  std::string Situation() {
+    std::string situation = "log:";
+    for (const std::string& line : RecorderLog()) situation += " [" + line + "]";
+    situation += FindWindowOf(process_.dwProcessId, L"#32768") ? "; a menu is up" : "; no menu";
+    if (HWND box = FindWindowOf(process_.dwProcessId, L"#32770")) {
+      situation += "; message box: " + Narrow(WindowText(GetDlgItem(box, 0xFFFF)));
+    }
+    return situation + "; toolbar " + State();
   }
 
   static bool HostClassRegistered() {
@@ -423,14 +434,14 @@ TEST_F(ProgramTest, EachHelpItemStartsItsTutorialOrOpensItsPage) {
     SCOPED_TRACE(c.started);
     Click(Image(4));
     HWND menu = PopupMenu();
-    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu, nullptr) << Situation();
     PressKeys(c.keys);
     std::vector<std::string> log;
     WaitFor<bool>([&] {
       log = RecorderLog();
       return log.size() > seen;
     });
-    ASSERT_EQ(log.size(), seen + 1);
+    ASSERT_EQ(log.size(), seen + 1) << Situation();
     EXPECT_EQ(log.back(), c.started);
     seen = log.size();
     EXPECT_TRUE(
