@@ -147,11 +147,15 @@ class ProgramTest : public ::testing::Test {
     const std::wstring bin = OwnFolder();
     ASSERT_TRUE(
         CopyFileW((bin + L"\\Kerfline.exe").c_str(), (folder_ + L"\\Kerfline.exe").c_str(), FALSE));
-    for (const wchar_t* name :
-         {L"lesson1.exe", L"lesson2.exe", L"lesson3.exe", L"lesson4.exe", L"pageviewer.exe"}) {
-      ASSERT_TRUE(CopyFileW((bin + L"\\window_recorder.exe").c_str(),
-                            (folder_ + L"\\" + name).c_str(), FALSE));
+    // The stand-in tutorial players note their start in the work folder's starts.log.
+    for (const wchar_t* name : {L"lesson1.exe", L"lesson2.exe", L"lesson3.exe", L"lesson4.exe"}) {
+      ASSERT_TRUE(
+          CopyFileW((bin + L"\\" + name).c_str(), (folder_ + L"\\" + name).c_str(), FALSE));
     }
+    ASSERT_TRUE(CopyFileW((bin + L"\\window_recorder.exe").c_str(),
+                          (folder_ + L"\\pageviewer.exe").c_str(), FALSE));
+    startsLog_ = std::wstring(temp) + L"Kerfline-CUT-8.4.2\\starts.log";
+    startsSeen_ = ReadLines(startsLog_).size();
     WriteText(folder_ + L"\\Help\\add nodes.html", "<p>nodes</p>");
     WriteText(folder_ + L"\\Help\\Product Help.html", "<p>help</p>");
     association_->Use(folder_ + L"\\pageviewer.exe");
@@ -244,14 +248,29 @@ class ProgramTest : public ::testing::Test {
     }
   }
 
-  std::vector<std::string> RecorderLog() {
-    std::ifstream file(std::filesystem::path(folder_ + L"\\recorder.log"), std::ios::binary);
+  static std::vector<std::string> ReadLines(const std::wstring& path) {
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines.push_back(line);
     }
     return lines;
+  }
+
+  // What this test started: the tutorial players by name, from the lines they added to the work
+  // folder's starts.log (they also name the job files they find there), then the page viewer's
+  // "pageviewer.exe|arguments".
+  std::vector<std::string> Started() {
+    std::vector<std::string> started;
+    const auto starts = ReadLines(startsLog_);
+    for (size_t i = startsSeen_; i < starts.size(); ++i) {
+      started.push_back(starts[i].substr(0, starts[i].find(' ')));
+    }
+    for (const std::string& line : ReadLines(folder_ + L"\\recorder.log")) {
+      started.push_back(line);
+    }
+    return started;
   }
 
   // "2+ 4+ 7-": which of Image2, Image4, Image7 are visible and enabled, and the outer width.
@@ -268,8 +287,8 @@ class ProgramTest : public ::testing::Test {
 
   // What is on the screen when a step did not happen: for the failure message.
   std::string Situation() {
-    std::string situation = "log:";
-    for (const std::string& line : RecorderLog()) situation += " [" + line + "]";
+    std::string situation = "started:";
+    for (const std::string& line : Started()) situation += " [" + line + "]";
     situation += FindWindowOf(process_.dwProcessId, L"#32768") ? "; a menu is up" : "; no menu";
     if (HWND box = FindWindowOf(process_.dwProcessId, L"#32770")) {
       situation += "; message box: " + Narrow(WindowText(GetDlgItem(box, 0xFFFF)));
@@ -289,6 +308,8 @@ class ProgramTest : public ::testing::Test {
 
   static PageViewerAssociation* association_;
   std::wstring folder_;
+  std::wstring startsLog_;
+  size_t startsSeen_ = 0;
   PROCESS_INFORMATION process_ = {};
   HWND toolbar_ = nullptr;
 };
@@ -411,7 +432,7 @@ TEST_F(ProgramTest, TheHelpButtonPopsUpItsMenuForTheLeftButtonOnly) {
   PressKeys(L"\x1b");
   EXPECT_TRUE(WaitFor<bool>([&] { return !IsWindowVisible(menu); }));
   EXPECT_TRUE(WaitFor<bool>([&] { return !(GetWindowLongPtrW(help, GWL_STYLE) & WS_BORDER); }));
-  EXPECT_TRUE(RecorderLog().empty());
+  EXPECT_TRUE(Started().empty());
 }
 
 TEST_F(ProgramTest, EachHelpItemStartsItsTutorialOrOpensItsPage) {
@@ -422,10 +443,10 @@ TEST_F(ProgramTest, EachHelpItemStartsItsTutorialOrOpensItsPage) {
     std::string started;
   };
   const Case cases[] = {
-      {L"v>\r", "lesson1.exe|"},
-      {L"v>v\r", "lesson2.exe|"},
-      {L"v>vv\r", "lesson3.exe|"},
-      {L"v>vvv\r", "lesson4.exe|"},
+      {L"v>\r", "lesson1.exe"},
+      {L"v>v\r", "lesson2.exe"},
+      {L"v>vv\r", "lesson3.exe"},
+      {L"v>vvv\r", "lesson4.exe"},
       {L"v>vvvv\r", "pageviewer.exe|\"" + folder + "\\Help\\add nodes.html\""},
       {L"vv\r", "pageviewer.exe|\"" + folder + "\\Help\\Product Help.html\""},
   };
@@ -438,7 +459,7 @@ TEST_F(ProgramTest, EachHelpItemStartsItsTutorialOrOpensItsPage) {
     PressKeys(c.keys);
     std::vector<std::string> log;
     WaitFor<bool>([&] {
-      log = RecorderLog();
+      log = Started();
       return log.size() > seen;
     });
     ASSERT_EQ(log.size(), seen + 1) << Situation();

@@ -1,5 +1,4 @@
-// Stands in for a tutorial player or a help-page viewer: notes its name and arguments beside
-// itself.
+// Stands in for the help-page viewer: notes its name and arguments beside itself.
 #include <windows.h>
 
 #include <string>
