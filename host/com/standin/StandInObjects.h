@@ -1,4 +1,4 @@
-// The stand-in host's COM objects: the host interfaces of host/Host.h served through the host's COM interfaces.
+// The stand-in host's COM objects: host/Host.h's interfaces served as the host's COM ones.
 #pragma once
 
 #include <windows.h>

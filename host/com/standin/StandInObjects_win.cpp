@@ -1,4 +1,4 @@
-// The host's COM interfaces answered by the host interfaces: method-table calls, For Each, members by name.
+// The host's COM interfaces over the host interfaces: method table, For Each, members by name.
 #include "host/com/standin/StandInObjects.h"
 
 #include <oleauto.h>

@@ -1,4 +1,4 @@
-// The stand-in host as an in-process COM server: the host application class over a document file beside the DLL.
+// The stand-in host as an in-process COM server: the host class over a document beside the DLL.
 //
 // The toolbar reads no command line, so the server takes everything from its own folder:
 // "document.json" (a document of the simulated host) is loaded when the application object is
