@@ -13,66 +13,21 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/WindowDriver_win.h"
+
 namespace {
 
 const std::wstring kNoDocument =
     L"Unable to detect the effective current document,please close the redundant document or "
     L"restart the computer.";
 
-std::wstring OwnFolder() {
-  wchar_t path[MAX_PATH];
-  std::wstring self(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-  return self.substr(0, self.find_last_of(L'\\'));
-}
-
-std::string Narrow(const std::wstring& text) {
-  std::string narrow(text.size() * 3, '\0');
-  narrow.resize(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                    narrow.data(), static_cast<int>(narrow.size()), nullptr,
-                                    nullptr));
-  return narrow;
-}
-
-// Polls until found() gives something or twenty seconds have passed.
-template <class T>
-T WaitFor(const std::function<T()>& found, int milliseconds = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  for (;;) {
-    if (T value = found()) return value;
-    if (std::chrono::steady_clock::now() > end) return T{};
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-// The first visible top-level window of that class belonging to the process.
-HWND FindWindowOf(DWORD process, const wchar_t* className) {
-  struct Search {
-    DWORD process;
-    const wchar_t* className;
-    HWND found;
-  } search = {process, className, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM parameter) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(parameter);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (owner == s.process && IsWindowVisible(window) && std::wstring(name) == s.className) {
-          s.found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-std::wstring WindowText(HWND window) {
-  wchar_t text[512] = {};
-  GetWindowTextW(window, text, 512);
-  return text;
-}
+using kerfline::testing::Click;
+using kerfline::testing::FindWindowOf;
+using kerfline::testing::Narrow;
+using kerfline::testing::OwnFolder;
+using kerfline::testing::RemoveFolder;
+using kerfline::testing::WaitFor;
+using kerfline::testing::WindowText;
 
 void WriteText(const std::wstring& path, const std::string& content) {
   std::ofstream(std::filesystem::path(path), std::ios::binary) << content;
@@ -175,24 +130,6 @@ class ProgramTest : public ::testing::Test {
     RemoveFolder(folder_);
   }
 
-  static void RemoveFolder(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveFolder(folder + L"\\" + name);
-        } else {
-          DeleteFileW((folder + L"\\" + name).c_str());
-        }
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryW(folder.c_str());
-  }
-
   // Starts Kerfline.exe from its folder, with another folder as the current directory.
   void StartToolbar() {
     STARTUPINFOW startup = {};
@@ -214,18 +151,6 @@ class ProgramTest : public ::testing::Test {
     GetWindowRect(child, &rect);
     MapWindowPoints(nullptr, toolbar_, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-  }
-
-  // A real click: the cursor moves to the middle of the control and the button goes down and up.
-  void Click(HWND control, bool right = false) {
-    RECT rect;
-    GetWindowRect(control, &rect);
-    SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof(INPUT));
   }
 
   HWND PopupMenu(int milliseconds = 20000) {
