@@ -1,4 +1,4 @@
-# Turns Messages.tsv into the Windows string-table script and its UTF-8 twin for POSIX, at configure time.
+# Turns Messages.tsv into the Windows string-table script and its UTF-8 twin, at configure time.
 
 # kerfline_string_table(TSV OUT_DIR RC_VAR CPP_VAR): writes OUT_DIR/StringTable.rc and
 # OUT_DIR/StringTableData.cpp (each only when its bytes change) and returns their paths.

@@ -1,4 +1,4 @@
-// A platform whose answers a test sets and whose calls it records, for the start-up and unload rules.
+// A platform whose answers a test sets and whose calls it records, for start-up and unload.
 #pragma once
 
 #include <cstring>

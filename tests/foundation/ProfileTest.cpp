@@ -1,5 +1,4 @@
-// The profile functions: one table of cases that the POSIX and the Win32 side must both pass,
-// and the file-layout cases that only our own implementation pins.
+// The profile functions: one table of cases both platform sides pass, and the file layout of ours.
 #include <gtest/gtest.h>
 
 #include <algorithm>

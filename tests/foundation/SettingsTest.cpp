@@ -16,7 +16,9 @@ class SettingsTest : public ::testing::Test {
     program_.workFolder = folder_.Path();
     program_.settingsPath = folder_.File("Config.ini");
   }
-  std::string Settings() const { return TestFolder::Read(program_.settingsPath).value_or("(none)"); }
+  std::string Settings() const {
+    return TestFolder::Read(program_.settingsPath).value_or("(none)");
+  }
   void SetSettings(std::string_view bytes) { TestFolder::Write(program_.settingsPath, bytes); }
 
   TestFolder folder_;

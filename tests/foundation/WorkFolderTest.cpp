@@ -1,7 +1,9 @@
 // The temp path and work folder of the load, and the files the unload deletes beside the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,7 +130,9 @@ class WorkFolderTest : public ::testing::Test {
     }
 #endif
   }
-  std::filesystem::path In(const char* name) const { return std::filesystem::path(folder_.Path()) / name; }
+  std::filesystem::path In(const char* name) const {
+    return std::filesystem::path(folder_.Path()) / name;
+  }
 
   static std::string Saved() {
 #ifdef _WIN32
