@@ -40,36 +40,9 @@ void CutMSContour(Program& program, MessageSink& messages) {
     }
   });
 
-  bool traceLineSelected = false;
-  SkipOnError([&] {
-    for (const auto& shape : host.selectedShapes()->enumerate()) {
-      SkipOnError([&] {
-        if (shape->shapeName() == kTraceLineName) traceLineSelected = true;
-      });
-    }
-  });
-  if (traceLineSelected) {
-    SkipOnError([&] {
-      for (const auto& shape : host.selectedShapes()->enumerate()) {
-        SkipOnError([&] {
-          shape->shapeLayer()->setIncluded(shape->shapeName() == kTraceLineName);
-        });
-      }
-    });
-  }
+  KeepTracedContoursOnly(host);
 
-  SkipOnError([&] { resetDocumentFrame(host); });
-  double bottomY = 0, topY = 0, rightX = 0, leftX = 0;
-  SkipOnError([&] { bottomY = SelectionBound(*host.selectedShapes(), "BottomY"); });
-  SkipOnError([&] { topY = SelectionBound(*host.selectedShapes(), "TopY"); });
-  SkipOnError([&] { rightX = SelectionBound(*host.selectedShapes(), "RightX"); });
-  SkipOnError([&] { leftX = SelectionBound(*host.selectedShapes(), "LeftX"); });
-  SkipOnError([&] {
-    WriteIniString(program, "ADVANCE", "LENGTH", DecimalText(FloorToInt64(MmToUnits(topY - bottomY))));
-  });
-  SkipOnError([&] {
-    WriteIniString(program, "ADVANCE", "WIDTH", DecimalText(FloorToInt64(MmToUnits(rightX - leftX))));
-  });
+  RecordSelectionSize(program);
 
   // A failed export does not stop the job: the splitter reads whatever MS.plt holds.
   SkipOnError([&] { ExportHpgl(program, WorkFile(program, kMultiJobFileName)); });

@@ -24,43 +24,9 @@ void CutContour(Program& program, Toolbar& toolbar) {
     }
   });
 
-  // With a traced contour selected, only the traced contours' layers stay on.
-  bool traceLineSelected = false;
-  SkipOnError([&] {
-    for (const auto& shape : host.selectedShapes()->enumerate()) {
-      SkipOnError([&] {
-        if (shape->shapeName() == kTraceLineName) traceLineSelected = true;
-      });
-    }
-  });
-  if (traceLineSelected) {
-    SkipOnError([&] {
-      for (const auto& shape : host.selectedShapes()->enumerate()) {
-        SkipOnError([&] {
-          shape->shapeLayer()->setIncluded(shape->shapeName() == kTraceLineName);
-        });
-      }
-    });
-  }
-
-  SkipOnError([&] { resetDocumentFrame(host); });
-  double bottomY = 0, topY = 0, rightX = 0, leftX = 0;
-  SkipOnError([&] { bottomY = SelectionBound(*host.selectedShapes(), "BottomY"); });
-  SkipOnError([&] { topY = SelectionBound(*host.selectedShapes(), "TopY"); });
-  SkipOnError([&] { rightX = SelectionBound(*host.selectedShapes(), "RightX"); });
-  SkipOnError([&] { leftX = SelectionBound(*host.selectedShapes(), "LeftX"); });
-  SkipOnError([&] {
-    WriteIniString(program, "ADVANCE", "LENGTH", DecimalText(FloorToInt64(MmToUnits(topY - bottomY))));
-  });
-  SkipOnError([&] {
-    WriteIniString(program, "ADVANCE", "WIDTH", DecimalText(FloorToInt64(MmToUnits(rightX - leftX))));
-  });
-
-  if (!program.platform.FileExists(ProgramFile(program, kSenderName))) {
-    toolbar.ShowMessage(LoadMessage(program, kLackPluginCode), MessageIcon::kWarning);
-    return;
-  }
-  SkipOnError([&] { ExportHpgl(program, WorkFile(program, kJobFileName)); });
+  KeepTracedContoursOnly(host);
+  RecordSelectionSize(program);
+  ExportIfSenderInstalled(program, toolbar);
 }
 
 void OutMarkData(Program& program, const std::string& path) {

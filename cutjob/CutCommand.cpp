@@ -32,24 +32,9 @@ void PrepareCut(Program& program, Toolbar& toolbar) {
     }
   });
 
-  SkipOnError([&] { resetDocumentFrame(host); });
-  double bottomY = 0, topY = 0, rightX = 0, leftX = 0;
-  SkipOnError([&] { bottomY = SelectionBound(*host.selectedShapes(), "BottomY"); });
-  SkipOnError([&] { topY = SelectionBound(*host.selectedShapes(), "TopY"); });
-  SkipOnError([&] { rightX = SelectionBound(*host.selectedShapes(), "RightX"); });
-  SkipOnError([&] { leftX = SelectionBound(*host.selectedShapes(), "LeftX"); });
-  SkipOnError([&] {
-    WriteIniString(program, "ADVANCE", "LENGTH", DecimalText(FloorToInt64(MmToUnits(topY - bottomY))));
-  });
-  SkipOnError([&] {
-    WriteIniString(program, "ADVANCE", "WIDTH", DecimalText(FloorToInt64(MmToUnits(rightX - leftX))));
-  });
+  RecordSelectionSize(program);
 
-  if (!program.platform.FileExists(ProgramFile(program, kSenderName))) {
-    toolbar.ShowMessage(LoadMessage(program, kLackPluginCode), MessageIcon::kWarning);
-    return;
-  }
-  SkipOnError([&] { ExportHpgl(program, WorkFile(program, kJobFileName)); });
+  ExportIfSenderInstalled(program, toolbar);
 }
 
 void RunCutCommand(Program& program, Toolbar& toolbar) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/Program.h"
+#include "shell/Toolbar.h"
 
 namespace kerfline {
 
@@ -38,5 +39,19 @@ void RestoreLayers(HostApplication& host);
 
 // Switches on the layer of the host's current shape, looked up by name on the current page.
 void IncludeCurrentShapeLayer(HostApplication& host);
+
+// The preparations' steps below skip every failing step in silence.
+
+// When a traced contour ("TraceLine") is selected, switches each selected shape's layer on for
+// a traced contour and off otherwise, so that only the traced contours are exported.
+void KeepTracedContoursOnly(HostApplication& host);
+
+// Resets the document frame, reads the selection's BottomY, TopY, RightX and LeftX (a bound that
+// cannot be read stays 0) and writes ADVANCE/LENGTH and WIDTH, floored to plotter units.
+void RecordSelectionSize(Program& program);
+
+// Exports the selection into the work folder's job file when Bladesend is installed; when it
+// is not, shows message 21 and skips the export.
+void ExportIfSenderInstalled(Program& program, MessageSink& messages);
 
 }  // namespace kerfline
