@@ -10,6 +10,7 @@
 #include "cutjob/CutCommand.h"
 #include "host/sim/SimulatedHost.h"
 #include "platform/Files.h"
+#include "platform/ForwardingPlatform.h"
 #include "shell/Settings.h"
 #include "shell/WorkFolder.h"
 #include "tools/Commands.h"
@@ -68,46 +69,21 @@ class TerminalToolbar final : public Toolbar {
 };
 
 // The system's platform with the program folder of the command line, tracing every start.
-class CommandLinePlatform final : public Platform {
+class CommandLinePlatform final : public ForwardingPlatform {
  public:
   CommandLinePlatform(Platform& system, std::string programFolder, const TerminalToolbar& toolbar)
-      : system_(system), programFolder_(std::move(programFolder)), toolbar_(toolbar) {}
+      : ForwardingPlatform(system), programFolder_(std::move(programFolder)), toolbar_(toolbar) {}
 
-  uint32_t ReadProfileString(const std::string& section, const std::string& key,
-                             const std::string& defaultValue, char* buffer, uint32_t size,
-                             const std::string& path) override {
-    return system_.ReadProfileString(section, key, defaultValue, buffer, size, path);
-  }
-  int32_t ReadProfileInt(const std::string& section, const std::string& key, int32_t defaultValue,
-                         const std::string& path) override {
-    return system_.ReadProfileInt(section, key, defaultValue, path);
-  }
-  bool WriteProfileValue(const std::string& section, const std::string& key,
-                         const std::string& value, const std::string& path) override {
-    return system_.WriteProfileValue(section, key, value, path);
-  }
-  uint32_t TempPath(uint32_t size, char* buffer) override { return system_.TempPath(size, buffer); }
-  std::optional<std::string> FindFirstName(const std::string& path) override {
-    return system_.FindFirstName(path);
-  }
-  bool MakeDirectory(const std::string& path) override { return system_.MakeDirectory(path); }
-  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
-  bool RemoveFile(const std::string& path) override { return system_.RemoveFile(path); }
   std::string ProgramFolder() override { return programFolder_; }
   void StartProcess(const std::string& path) override {
-    system_.StartProcess(path);
+    inner_.StartProcess(path);
     toolbar_.Trace("start " + path);
   }
-  void ShellOpen(const std::string& path) override { system_.ShellOpen(path); }
   void ShowMessageBox(std::string_view text, MessageIcon icon) override {
-    system_.ShowMessageBox(OneLine(text), icon);
-  }
-  std::string LoadStringResource(uint32_t number) override {
-    return system_.LoadStringResource(number);
+    inner_.ShowMessageBox(OneLine(text), icon);
   }
 
  private:
-  Platform& system_;
   std::string programFolder_;
   const TerminalToolbar& toolbar_;
 };

@@ -13,7 +13,7 @@
 #include "host/sim/SimulatedHost.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
-#include "platform/Platform.h"
+#include "platform/ForwardingPlatform.h"
 #include "shell/Program.h"
 #include "shell/Settings.h"
 #include "shell/Toolbar.h"
@@ -34,48 +34,25 @@ class RecordingToolbar final : public Toolbar {
 
 // The system's platform with a program folder of the test's own; program starts are recorded,
 // and a program that is not there fails to start as it would.
-class TestPlatform final : public Platform {
+class TestPlatform final : public ForwardingPlatform {
  public:
-  explicit TestPlatform(std::string programFolder) : programFolder_(std::move(programFolder)) {}
+  explicit TestPlatform(std::string programFolder)
+      : ForwardingPlatform(SystemPlatform()), programFolder_(std::move(programFolder)) {}
 
-  uint32_t ReadProfileString(const std::string& section, const std::string& key,
-                             const std::string& defaultValue, char* buffer, uint32_t size,
-                             const std::string& path) override {
-    return system_.ReadProfileString(section, key, defaultValue, buffer, size, path);
-  }
-  int32_t ReadProfileInt(const std::string& section, const std::string& key, int32_t defaultValue,
-                         const std::string& path) override {
-    return system_.ReadProfileInt(section, key, defaultValue, path);
-  }
-  bool WriteProfileValue(const std::string& section, const std::string& key,
-                         const std::string& value, const std::string& path) override {
-    return system_.WriteProfileValue(section, key, value, path);
-  }
-  uint32_t TempPath(uint32_t size, char* buffer) override { return system_.TempPath(size, buffer); }
-  std::optional<std::string> FindFirstName(const std::string& path) override {
-    return system_.FindFirstName(path);
-  }
-  bool MakeDirectory(const std::string& path) override { return system_.MakeDirectory(path); }
-  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
-  bool RemoveFile(const std::string& path) override { return system_.RemoveFile(path); }
   std::string ProgramFolder() override { return programFolder_; }
   void StartProcess(const std::string& path) override {
-    if (!system_.FileExists(path)) throw FileNotFoundError(path);
+    if (!inner_.FileExists(path)) throw FileNotFoundError(path);
     starts.push_back(path);
   }
   void ShellOpen(const std::string& path) override { opened.push_back(path); }
   void ShowMessageBox(std::string_view text, MessageIcon) override {
     ADD_FAILURE() << "a job command showed a message box past the toolbar: " << text;
   }
-  std::string LoadStringResource(uint32_t number) override {
-    return system_.LoadStringResource(number);
-  }
 
   std::vector<std::string> starts;
   std::vector<std::string> opened;
 
  private:
-  Platform& system_ = SystemPlatform();
   std::string programFolder_;
 };
 
