@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
   std::vector<char> text;
   char chunk[1 << 16];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.insert(text.end(), chunk, chunk + got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+    text.insert(text.end(), chunk, chunk + got);
+  }
   std::fclose(in);
 
   std::vector<char> buffer(1 << 16);

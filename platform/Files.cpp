@@ -56,7 +56,8 @@ std::string ReadWholeFile(const std::string& path) {
   return content;
 }
 
-FileReader::FileReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")), path_(path) {
+FileReader::FileReader(const std::string& path)
+    : file_(std::fopen(path.c_str(), "rb")), path_(path) {
   if (!file_) throw FileNotFoundError(path);
 }
 
@@ -68,7 +69,8 @@ size_t FileReader::Read(char* buffer, size_t size) {
   return got;
 }
 
-NewFileWriter::NewFileWriter(const std::string& path) : file_(Open(path, "wb").release()), path_(path) {}
+NewFileWriter::NewFileWriter(const std::string& path)
+    : file_(Open(path, "wb").release()), path_(path) {}
 
 NewFileWriter::~NewFileWriter() {
   if (file_) std::fclose(file_);

@@ -1,4 +1,4 @@
-// File reads and writes: whole files in the three ways the program writes, and front-to-back streams.
+// File reads and writes: whole files in the three ways the program writes, and streams.
 #pragma once
 
 #include <cstddef>

@@ -288,7 +288,8 @@ class AddPointsRun {
 
 }  // namespace
 
-AddedPoints AddPoints(const PointTable& table, const StrokeBounds& bounds, const SplitterState& plan) {
+AddedPoints AddPoints(const PointTable& table, const StrokeBounds& bounds,
+                      const SplitterState& plan) {
   AddedPoints added;
   try {
     AddPointsRun run(table, bounds, plan, added);

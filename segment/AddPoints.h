@@ -32,7 +32,8 @@ struct AddedPoints {
   std::optional<RunTimeError> failure;
 };
 
-AddedPoints AddPoints(const PointTable& table, const StrokeBounds& bounds, const SplitterState& plan);
+AddedPoints AddPoints(const PointTable& table, const StrokeBounds& bounds,
+                      const SplitterState& plan);
 
 // The stroke pairs that follow the table's own pairs after AddPoints, as indexes of the point
 // table followed by the appended points (four per kept piece).

@@ -10,7 +10,8 @@ namespace kerfline {
 namespace {
 
 constexpr uint64_t kLargest = std::numeric_limits<int32_t>::max();
-constexpr int32_t kMostPoints = std::numeric_limits<int32_t>::max() - 1;  // leaves the closing index
+// The closing point needs one more index.
+constexpr int32_t kMostPoints = std::numeric_limits<int32_t>::max() - 1;
 
 enum CharClass : uint8_t { kOther, kDigit, kMinus, kSeparator, kEnd, kDropped };
 

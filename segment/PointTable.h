@@ -16,7 +16,9 @@ enum class Pen : uint8_t { kNone, kUp, kDown };
 // procedure that uses it.
 inline constexpr int32_t kTooLarge = std::numeric_limits<int32_t>::min();
 
-inline RunTimeError CoordinateOverflow() { return OverflowError("coordinate out of the 32-bit range"); }
+inline RunTimeError CoordinateOverflow() {
+  return OverflowError("coordinate out of the 32-bit range");
+}
 
 // PltX, PltY and PltPen in parallel: index 0 is the dummy point (0, 0, no pen), 1 .. n the
 // points in file order, n + 1 the closing point (0, 0, up).

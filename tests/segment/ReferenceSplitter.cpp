@@ -380,7 +380,8 @@ bool ReadsTheSameInPieces(std::string_view plt, const std::vector<size_t>& piece
   PltReader reader;
   size_t at = 0;
   for (size_t i = 0; at < plt.size(); ++i) {
-    const size_t size = std::max<size_t>(1, std::min(pieceSizes[i % pieceSizes.size()], plt.size() - at));
+    const size_t wanted = std::max<size_t>(1, pieceSizes[i % pieceSizes.size()]);
+    const size_t size = std::min(wanted, plt.size() - at);
     reader.Feed(plt.substr(at, size));
     at += size;
   }

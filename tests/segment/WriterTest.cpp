@@ -98,7 +98,9 @@ TEST_P(JobCases, WritesTheseBytesAndShowsTheseMessages) {
   expected.segments = c.segments;
   expected.messages = c.messages;
   const SplitResult actual = FastSplit(c.plt, c.segmentCount, c.markTop, c.markBottom);
-  EXPECT_EQ(actual, expected) << "expected:\n" << Describe(expected) << "actual:\n" << Describe(actual);
+  EXPECT_EQ(actual, expected) << "expected:\n"
+                              << Describe(expected) << "actual:\n"
+                              << Describe(actual);
   const auto literal = ReferenceSplit(c.plt, c.segmentCount, c.markTop, c.markBottom);
   ASSERT_TRUE(literal);
   EXPECT_EQ(*literal, expected) << "literal rules:\n" << Describe(*literal);
