@@ -144,6 +144,32 @@ std::wstring EnvironmentWith(const std::map<std::wstring, std::wstring>& changes
 
 using ServerCall = HRESULT(STDAPICALLTYPE*)();
 
+// Wine maps Kerfline.exe's windows to X without a window manager's part in them while it
+// lives. Xvfb runs none, and Wine would wait two seconds for one on every window that closes.
+class UnmanagedWindows {
+ public:
+  UnmanagedWindows() {
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
+      RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"),
+                     2 * sizeof(wchar_t));
+      RegCloseKey(key);
+    }
+  }
+  ~UnmanagedWindows() {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"Managed");
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Kerfline.exe");
+  }
+  UnmanagedWindows(const UnmanagedWindows&) = delete;
+  UnmanagedWindows& operator=(const UnmanagedWindows&) = delete;
+
+ private:
+  static constexpr const wchar_t* kKey =
+      L"Software\\Wine\\AppDefaults\\Kerfline.exe\\X11 Driver";
+};
+
 class EndToEndTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
@@ -250,17 +276,20 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     const std::string& command = GetParam().command;
     ASSERT_TRUE(command == "cut" || command == "contour") << "unknown command " << command;
     if (command == "cut") {
+      // A click is only read once the toolbar waits for input.
+      WaitForInputIdle(process_.hProcess, 10000);
       Click(Image2());
     } else {
       PostMessageW(toolbar_, WM_COMMAND,
                    MAKEWPARAM(static_cast<unsigned>(MenuId::kContourout), 0), 0);
     }
     ASSERT_TRUE(WaitFor<bool>([&] { return ReadBytes(server_ + L"\\host.log").has_value(); }))
-        << "the command never reached the host" << ServerError();
+        << "the command never reached the host: " << Situation() << ServerError();
     auto quietSince = Clock::now();
     const auto end = Clock::now() + 30s;
     while (Clock::now() - quietSince < 500ms) {
-      ASSERT_LT(Clock::now(), end) << "the command did not end; messages so far: " << messages_;
+      ASSERT_LT(Clock::now(), end) << "the command did not end: " << Situation()
+                                   << "; messages so far: " << messages_;
       if (CloseMessageBox() || !Ready()) quietSince = Clock::now();
       std::this_thread::sleep_for(20ms);
     }
@@ -280,6 +309,19 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
                                        sizeof accounting, nullptr) &&
              accounting.ActiveProcesses == 0;
     })) << "the programs the toolbar started did not end";
+  }
+
+  // What the screen shows, for a failure message.
+  std::string Situation() {
+    std::string situation = Ready() ? "toolbar ready" : "toolbar busy";
+    if (HWND box = FindMessageBoxOf(process_.dwProcessId)) {
+      situation += "; message box: " + Narrow(MessageBoxText(box));
+    }
+    POINT cursor;
+    GetCursorPos(&cursor);
+    situation += "; cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y);
+    situation += WindowFromPoint(cursor) == Image2() ? " on the cut button" : " elsewhere";
+    return situation;
   }
 
   std::string ServerError() {
@@ -307,6 +349,7 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     return outcome;
   }
 
+  UnmanagedWindows unmanaged_;
   std::wstring root_, programs_, server_, temp_;
   HMODULE serverModule_ = nullptr;
   PROCESS_INFORMATION process_ = {};
