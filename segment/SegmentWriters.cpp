@@ -136,56 +136,27 @@ void ForEachUnit(const BandIndex& index, int32_t band, Visit&& visit) {
 }  // namespace
 
 template <class Points>
-void WriteOneSide(const Points& points, const BandIndex& index, int32_t band, int32_t limit,
-                  bool keepBelow, MoveWriter& out) {
-  auto inside = [&](int32_t y) { return keepBelow ? y <= limit : y >= limit; };
-  ForEachUnit(index, band, [&](const StrokeUnit& unit) {
-    if (unit.a == unit.s) {
-      const int32_t y = points.Y(unit.s);
-      if (inside(y)) out.PenUp(points.X(unit.s), y);
-    }
-    for (int64_t o64 = unit.a; o64 <= unit.b; ++o64) {
-      const int32_t o = static_cast<int32_t>(o64);
-      const int32_t y = points.Y(o);
-      if (!inside(y)) continue;
-      if (o64 - 1 >= unit.s) {
-        const int32_t yBefore = points.Y(o - 1);
-        if (!inside(yBefore)) {
-          const int32_t x = CrossingX(points.X(o - 1), yBefore, points.X(o), y, limit);
-          out.PenUp(x, limit);
-          out.PenDown(x, limit);
-        }
-      }
-      out.PenDown(points.X(o), y);
-      if (o64 + 1 <= unit.e) {
-        const int32_t yAfter = points.Y(o + 1);
-        if (!inside(yAfter)) {
-          const int32_t x = CrossingX(points.X(o), y, points.X(o + 1), yAfter, limit);
-          out.PenDown(x, limit);
-          out.PenUp(x, limit);
-        }
-      }
-    }
-  });
-}
-
-template <class Points>
-void WriteBetween(const Points& points, const BandIndex& index, int32_t band, int32_t low,
-                  int32_t high, MoveWriter& out) {
+void WriteBand(const Points& points, const BandIndex& index, int32_t band, int64_t low,
+               int64_t high, bool breakAtCrossings, MoveWriter& out) {
   auto inside = [&](int32_t y) { return low <= y && y <= high; };
+  auto breaks = [&] {
+    if (breakAtCrossings) out.LineBreaks();
+  };
+  // Only called for a line a stroke really crosses, so never for a missing limit.
   auto crossing = [&](int32_t first, int32_t yFirst, int32_t second, int32_t ySecond,
-                      int32_t line, bool entering) {
+                      int64_t limit, bool entering) {
+    const int32_t line = static_cast<int32_t>(limit);
     const int32_t x = CrossingX(points.X(first), yFirst, points.X(second), ySecond, line);
     if (entering) {
       out.PenUp(x, line);
-      out.LineBreaks();
+      breaks();
       out.PenDown(x, line);
     } else {
       out.PenDown(x, line);
-      out.LineBreaks();
+      breaks();
       out.PenUp(x, line);
     }
-    out.LineBreaks();
+    breaks();
   };
   ForEachUnit(index, band, [&](const StrokeUnit& unit) {
     if (unit.a == unit.s) {
@@ -211,11 +182,9 @@ void WriteBetween(const Points& points, const BandIndex& index, int32_t band, in
   });
 }
 
-template void WriteOneSide<TablePoints>(const TablePoints&, const BandIndex&, int32_t, int32_t,
-                                        bool, MoveWriter&);
-template void WriteBetween<TablePoints>(const TablePoints&, const BandIndex&, int32_t, int32_t,
-                                        int32_t, MoveWriter&);
-template void WriteBetween<ExtendedPoints>(const ExtendedPoints&, const BandIndex&, int32_t,
-                                           int32_t, int32_t, MoveWriter&);
+template void WriteBand<TablePoints>(const TablePoints&, const BandIndex&, int32_t, int64_t,
+                                     int64_t, bool, MoveWriter&);
+template void WriteBand<ExtendedPoints>(const ExtendedPoints&, const BandIndex&, int32_t, int64_t,
+                                        int64_t, bool, MoveWriter&);
 
 }  // namespace kerfline

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -85,17 +86,15 @@ class BandIndex {
   uint32_t tooLarge_ = kNoUnit;
 };
 
-// The moves of band `band` that lie on one side of the line y = limit (at or below it for the
-// first segment, at or above it for the last), with the pen lifted and lowered where the
-// strokes cross the line.
-template <class Points>
-void WriteOneSide(const Points& points, const BandIndex& index, int32_t band, int32_t limit,
-                  bool keepBelow, MoveWriter& out);
+// No lower line for the first strip, no upper line for the last.
+inline constexpr int64_t kNoLowerLine = std::numeric_limits<int64_t>::min();
+inline constexpr int64_t kNoUpperLine = std::numeric_limits<int64_t>::max();
 
-// The moves of band `band` between y = low and y = high, both included; each move at a
-// crossing point is followed by CR LF CR LF.
+// The moves of band `band` between y = low and y = high, both included, with the pen lifted and
+// lowered where the strokes cross a line. The middle strips follow each move at a crossing
+// point with CR LF CR LF; the first and the last write every move with nothing after it.
 template <class Points>
-void WriteBetween(const Points& points, const BandIndex& index, int32_t band, int32_t low,
-                  int32_t high, MoveWriter& out);
+void WriteBand(const Points& points, const BandIndex& index, int32_t band, int64_t low,
+               int64_t high, bool breakAtCrossings, MoveWriter& out);
 
 }  // namespace kerfline

@@ -124,7 +124,7 @@ void Splitter::CopyTable() {
 void Splitter::PrintFirstPart(MoveWriter& out) {
   Trapped(messages_, "PrintFirstPart", [&] {
     const int32_t limit = BoundaryY(state_.MarkBottom, 1, state_.SegmentLength);
-    WriteOneSide(TablePoints(table_), *tableBands_, 1, limit, true, out);
+    WriteBand(TablePoints(table_), *tableBands_, 1, kNoLowerLine, limit, false, out);
     out.Flush();
   });
 }
@@ -133,7 +133,7 @@ void Splitter::PrintSecondPart(MoveWriter& out) {
   Trapped(messages_, "PrintSecondPart", [&] {
     const int32_t k = state_.CurrentSegment;
     const int32_t limit = BoundaryY(state_.MarkBottom, int64_t{k} - 1, state_.SegmentLength);
-    WriteOneSide(TablePoints(table_), *tableBands_, k, limit, false, out);
+    WriteBand(TablePoints(table_), *tableBands_, k, limit, kNoUpperLine, false, out);
     out.Flush();
   });
 }
@@ -154,9 +154,9 @@ void Splitter::Command1_Click(MoveWriter& out) {
     const int32_t k = state_.CurrentSegment;
     const int32_t low = BoundaryY(state_.MarkBottom, int64_t{k} - 1, state_.SegmentLength);
     const int32_t high = BoundaryY(state_.MarkBottom, k, state_.SegmentLength);
-    WriteBetween(TablePoints(table_), *tableBands_, k, low, high, out);
+    WriteBand(TablePoints(table_), *tableBands_, k, low, high, true, out);
     if (segmentAdded_) {
-      WriteBetween(ExtendedPoints(table_, *segmentAdded_), addedBands_, k, low, high, out);
+      WriteBand(ExtendedPoints(table_, *segmentAdded_), addedBands_, k, low, high, true, out);
     }
     out.Flush();
   });

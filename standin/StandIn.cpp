@@ -9,20 +9,20 @@
 
 #include "platform/Platform.h"
 #include "preview/SenderPreview.h"
+#include "shell/WorkFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kWorkFolderName = "Kerfline-CUT-8.4.2";
 constexpr const char* kLogName = "starts.log";
 
 // Programs get no arguments: the work folder is the toolbar's, under the temp path, unless
 // the environment names another one.
 fs::path WorkFolder() {
   if (const char* folder = std::getenv("KERFLINE_WORK_FOLDER"); folder && *folder) return folder;
-  std::error_code error;
-  return fs::temp_directory_path(error) / kWorkFolderName;
+  return kerfline::JoinPath(kerfline::FindTempPath(kerfline::SystemPlatform()),
+                            kerfline::kWorkFolderName);
 }
 
 std::string OwnName(int argc, char** argv) {

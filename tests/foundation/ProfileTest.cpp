@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "tests/foundation/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #ifndef _WIN32
 #include "platform/posix/ProfileFile.h"

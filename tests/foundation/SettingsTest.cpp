@@ -5,7 +5,7 @@
 
 #include "shell/Program.h"
 #include "shell/Settings.h"
-#include "tests/foundation/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 namespace kerfline {
 namespace {

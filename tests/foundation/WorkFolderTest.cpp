@@ -11,7 +11,7 @@
 #include "shell/Settings.h"
 #include "shell/WorkFolder.h"
 #include "tests/foundation/FakePlatform.h"
-#include "tests/foundation/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 namespace kerfline {
 namespace {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "shell/Program.h"
 #include "shell/Settings.h"
 #include "shell/Toolbar.h"
+#include "tests/support/TestFolder.h"
 
 namespace kerfline::testing {
 
@@ -56,46 +56,22 @@ class TestPlatform final : public ForwardingPlatform {
   std::string programFolder_;
 };
 
-// A fresh folder per test world, removed with it (also when its document is refused).
-class TempFolder {
- public:
-  TempFolder() {
-    static std::atomic<int> counter{0};
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("kerfline-jobs-" + std::string(test ? test->name() : "x") + "-" +
-             std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // A work folder and a program folder with both senders installed; the program loaded as the
 // toolbar's load leaves it.
 class JobWorld {
  private:
-  TempFolder root_;  // first: made before and removed after everything in it
+  TestFolder root_;  // first: made before and removed after everything in it
 
  public:
   explicit JobWorld(std::string_view document) {
-    std::filesystem::create_directories(root_.Path() / "work");
-    std::filesystem::create_directories(root_.Path() / "programs");
-    workFolder = (root_.Path() / "work").string();
-    programFolder = (root_.Path() / "programs").string();
+    workFolder = root_.File("work");
+    programFolder = root_.File("programs");
+    std::filesystem::create_directories(workFolder);
+    std::filesystem::create_directories(programFolder);
     Install("Bladesend.exe");
     Install("Kerfline-Multi.exe");
     host = std::make_unique<SimulatedHost>(
-        SimulatedHost::Parse(document, "test.json", root_.Path().string()));
+        SimulatedHost::Parse(document, "test.json", root_.Path()));
     platform = std::make_unique<TestPlatform>(programFolder);
     program = std::make_unique<Program>(*platform, host->Factory());
     program->workFolder = workFolder;

@@ -185,9 +185,8 @@ class ExportTest : public ::testing::Test {
     return ReadWholeFile(path_);
   }
 
-  void TearDown() override { std::filesystem::remove(path_); }
-
-  std::string path_ = JoinPath(Folder(), "kerfline-sim-export.plt");
+  TestFolder folder_;
+  std::string path_ = folder_.File("export.plt");
   std::unique_ptr<SimulatedHost> host_;
 };
 

@@ -5,7 +5,7 @@
 
 #include "preview/Inspect.h"
 #include "preview/JobFile.h"
-#include "tests/foundation/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 namespace kerfline {
 namespace {

@@ -15,7 +15,7 @@
 #include "preview/SenderPreview.h"
 #include "preview/SvgPreview.h"
 #include "segment/Splitter.h"
-#include "tests/foundation/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 namespace kerfline {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/Errors.h"
 #include "segment/Splitter.h"
-#include "tests/foundation/TestFolder.h"
+#include "tests/support/TestFolder.h"
 #include "tests/segment/Recording.h"
 
 namespace kerfline {
