@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "preview/Inspect.h"
+#include "preview/ReaderReport.h"
 #include "preview/PngRender.h"
 #include "preview/SvgPreview.h"
 #include "tools/Commands.h"

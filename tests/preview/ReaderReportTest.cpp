@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "preview/Inspect.h"
+#include "preview/ReaderReport.h"
 #include "preview/JobFile.h"
 #include "tests/support/TestFolder.h"
 

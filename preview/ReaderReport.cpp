@@ -1,5 +1,5 @@
 // The inspect report, one fact a line, in a fixed order so that reports can be compared.
-#include "preview/Inspect.h"
+#include "preview/ReaderReport.h"
 
 #include <cstdio>
 
