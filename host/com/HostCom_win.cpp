@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/com/ComPtr.h"
+#include "host/com/ComText.h"
 
 namespace kerfline {
 
@@ -50,25 +51,10 @@ ComPtr<T> FetchObject(std::string_view operation, Call&& call) {
   return object;
 }
 
-// Texts cross in the ANSI code page, the one the program's file calls use for the same paths.
-std::string FromBstr(BSTR text) {
-  const int wideLength = static_cast<int>(SysStringLen(text));
-  if (wideLength == 0) return {};
-  const int length =
-      WideCharToMultiByte(CP_ACP, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
-  std::string narrow(length, '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, wideLength, narrow.data(), length, nullptr, nullptr);
-  return narrow;
-}
-
 class Bstr {
  public:
-  explicit Bstr(std::string_view text) {
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    text_ = SysAllocStringLen(nullptr, length);
+  explicit Bstr(std::string_view text) : text_(com::BstrFromAnsi(text)) {
     if (!text_) throw HostError("SysAllocStringLen", "out of memory");
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), text_, length);
   }
   Bstr() = default;
   Bstr(const Bstr&) = delete;
@@ -87,7 +73,7 @@ class Bstr {
 std::string FetchText(std::string_view operation, auto&& call) {
   Bstr text;
   Check(call(text.Put()), operation);
-  return FromBstr(text.Get());
+  return com::AnsiFromBstr(text.Get());
 }
 
 class Variant {
@@ -110,7 +96,7 @@ void Invoke(IDispatch* object, DISPID member, WORD flags, DISPPARAMS& parameters
                                         result, &exception, nullptr);
   if (status == DISP_E_EXCEPTION) {
     if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-    std::string detail = exception.bstrDescription ? FromBstr(exception.bstrDescription) : "";
+    std::string detail = exception.bstrDescription ? com::AnsiFromBstr(exception.bstrDescription) : "";
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrHelpFile);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/com/ComPtr.h"
+#include "host/com/ComText.h"
 
 namespace kerfline::standin {
 
@@ -27,27 +28,6 @@ LONG gLive = 0;
 constexpr IID kIidOwnExportOptions = {
     0x6B1C8E20, 0x3F4A, 0x4D7B, {0x9C, 0x55, 0x2E, 0x1A, 0x7F, 0x0B, 0x8D, 0x31}};
 
-// Texts cross in the ANSI code page, as the toolbar's binding sends them.
-std::string Ansi(BSTR text) {
-  const int wideLength = static_cast<int>(SysStringLen(text));
-  if (wideLength == 0) return {};
-  const int length =
-      WideCharToMultiByte(CP_ACP, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
-  std::string narrow(length, '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, wideLength, narrow.data(), length, nullptr, nullptr);
-  return narrow;
-}
-
-// nullptr when out of memory.
-BSTR MakeBstr(std::string_view text) noexcept {
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  BSTR wide = SysAllocStringLen(nullptr, length);
-  if (wide) {
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide, length);
-  }
-  return wide;
-}
 
 // The members reached by name; a member's DISPID is its place in this table plus one.
 enum class Kind { kObject, kNumber, kProperty };
@@ -255,7 +235,7 @@ class Object : public I {
     if (!out) return E_POINTER;
     *out = nullptr;
     return Run([&] {
-      *out = MakeBstr(read());
+      *out = com::BstrFromAnsi(read());
       if (!*out) throw std::bad_alloc();
     });
   }
@@ -273,8 +253,8 @@ class Object : public I {
       if (exception) {
         *exception = {};
         exception->scode = E_FAIL;
-        exception->bstrSource = MakeBstr("Kerfline host stand-in");
-        exception->bstrDescription = MakeBstr(error.what());
+        exception->bstrSource = com::BstrFromAnsi("Kerfline host stand-in");
+        exception->bstrDescription = com::BstrFromAnsi(error.what());
         status = DISP_E_EXCEPTION;
       }
     } catch (...) {
@@ -506,7 +486,7 @@ class ShapeListObject final : public Object<com::IHostShapeList> {
   ShapeListObject(std::unique_ptr<HostShapeList> host, Shared session)
       : Object(com::kIidHostShapeList, std::move(session)), host_(std::move(host)) {}
   HRESULT STDMETHODCALLTYPE item(BSTR name, com::IHostShape** shape) override {
-    return Hand(shape, [&] { return Wrap(host_->item(Ansi(name)), session_); });
+    return Hand(shape, [&] { return Wrap(host_->item(com::AnsiFromBstr(name)), session_); });
   }
   HRESULT STDMETHODCALLTYPE shapeCount(long* count) override {
     if (!count) return E_POINTER;
@@ -562,7 +542,7 @@ class LayerListObject final : public Object<com::IHostLayerList> {
   LayerListObject(std::unique_ptr<HostLayerList> host, Shared session)
       : Object(com::kIidHostLayerList, std::move(session)), host_(std::move(host)) {}
   HRESULT STDMETHODCALLTYPE item(BSTR name, com::IHostLayer** layer) override {
-    return Hand(layer, [&] { return Wrap(host_->item(Ansi(name)), session_); });
+    return Hand(layer, [&] { return Wrap(host_->item(com::AnsiFromBstr(name)), session_); });
   }
 
  protected:
@@ -613,7 +593,7 @@ class DocumentObject final : public Object<com::IHostDocument> {
                                        com::IHostExtraOptions*,
                                        com::IHostExportFilter** filter) override {
     return Hand(filter, [&] {
-      auto made = host_->exportFile(Ansi(fileName), filterId, range,
+      auto made = host_->exportFile(com::AnsiFromBstr(fileName), filterId, range,
                                     ExportOptionsObject::Own(options), nullptr);
       return new ExportFilterObject(std::move(made), session_);
     });
