@@ -48,6 +48,7 @@ with_wine() {
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
   local xvfb=$!
   export DISPLAY=$display
+  mkdir -p "$WINEPREFIX"  # wineserver needs the folder; wineboot fills it on first use
   wineserver -p 30 </dev/null >/dev/null 2>&1
   wine wineboot </dev/null >/dev/null 2>&1 || true
   local rc=0
