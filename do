@@ -44,10 +44,14 @@ build_all() { build_native; build_sanitize; build_win64; build_win32; }
 # Wine's server and services are started once, detached, so that ctest never waits on their pipes.
 with_wine() {
   export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  local display=:$((90 + RANDOM % 500))
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number to the pipe.
+  local displayFile
+  displayFile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayFile" </dev/null >/dev/null 2>&1 &
   local xvfb=$!
-  export DISPLAY=$display
+  for _ in $(seq 100); do [ -s "$displayFile" ] && break; sleep 0.1; done
+  export DISPLAY=:$(tr -d '[:space:]' <"$displayFile")
+  rm -f "$displayFile"
   mkdir -p "$WINEPREFIX"  # wineserver needs the folder; wineboot fills it on first use
   wineserver -p 30 </dev/null >/dev/null 2>&1
   wine wineboot </dev/null >/dev/null 2>&1 || true
