@@ -303,12 +303,34 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
       ASSERT_LT(Clock::now(), end) << "the toolbar did not close";
       CloseMessageBox();
     }
-    ASSERT_TRUE(WaitFor<bool>([&] {
-      JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-      return QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &accounting,
-                                       sizeof accounting, nullptr) &&
-             accounting.ActiveProcesses == 0;
-    })) << "the programs the toolbar started did not end";
+    ASSERT_TRUE(WaitFor<bool>([&] { return !ProgramOfTheFolderRunning(); }))
+        << "the programs the toolbar started did not end";
+  }
+
+  // Whether a process of the job still runs a program of the program folder. Wine may start
+  // its own services (rpcss for COM) from inside the job; they stay and are not ours to wait for.
+  bool ProgramOfTheFolderRunning() {
+    struct {
+      JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+      ULONG_PTR more[63];
+    } ids = {};
+    ids.list.NumberOfAssignedProcesses = 64;
+    if (!QueryInformationJobObject(job_, JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr)) {
+      return true;
+    }
+    const std::wstring folder = programs_ + L"\\";
+    for (ULONG i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+      HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                   static_cast<DWORD>(ids.list.ProcessIdList[i]));
+      if (!process) continue;
+      wchar_t image[MAX_PATH];
+      DWORD length = MAX_PATH;
+      const bool named = QueryFullProcessImageNameW(process, 0, image, &length);
+      const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+      CloseHandle(process);
+      if (running && (!named || _wcsnicmp(image, folder.c_str(), folder.size()) == 0)) return true;
+    }
+    return false;
   }
 
   // What the screen shows, for a failure message.
