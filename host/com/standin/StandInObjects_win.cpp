@@ -79,29 +79,16 @@ HostValue ValueOf(std::string_view name, VARIANT& given) {
   return result;
 }
 
-// IUnknown and IDispatch of one interface I, and the guards every call runs under: a host
-// error becomes a failed HRESULT, and the session hears of every call.
+// Reference counting for every object this server hands out; the module stays loaded while any
+// of them lives.
 template <class I>
-class Object : public I {
+class Counted : public I {
  public:
-  Object(const IID& iid, Shared session) : iid_(iid), session_(std::move(session)) {
-    InterlockedIncrement(&gLive);
-  }
-  virtual ~Object() { InterlockedDecrement(&gLive); }
-  Object(const Object&) = delete;
-  Object& operator=(const Object&) = delete;
+  Counted() { InterlockedIncrement(&gLive); }
+  virtual ~Counted() { InterlockedDecrement(&gLive); }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, iid_) || Answers(iid)) {
-      *out = static_cast<I*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
   ULONG STDMETHODCALLTYPE AddRef() override {
     return static_cast<ULONG>(InterlockedIncrement(&references_));
   }
@@ -109,6 +96,33 @@ class Object : public I {
     const LONG left = InterlockedDecrement(&references_);
     if (left == 0) delete this;
     return static_cast<ULONG>(left);
+  }
+
+ protected:
+  // QueryInterface's answer: this object as I when it answers iid, else nothing.
+  HRESULT Answer(bool answers, void** out) {
+    if (!out) return E_POINTER;
+    *out = answers ? static_cast<I*>(this) : nullptr;
+    if (!answers) return E_NOINTERFACE;
+    this->AddRef();
+    return S_OK;
+  }
+
+ private:
+  LONG references_ = 1;
+};
+
+// IUnknown and IDispatch of one interface I, and the guards every call runs under: a host
+// error becomes a failed HRESULT, and the session hears of every call.
+template <class I>
+class Object : public Counted<I> {
+ public:
+  Object(const IID& iid, Shared session) : iid_(iid), session_(std::move(session)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    return this->Answer(IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+                            IsEqualIID(iid, iid_) || Answers(iid),
+                        out);
   }
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -268,39 +282,16 @@ class Object : public I {
 
   const IID& iid_;
   Shared session_;
-
- private:
-  LONG references_ = 1;
 };
 
 // For Each over a list of objects taken when the enumeration starts.
-class Enumerator final : public IEnumVARIANT {
+class Enumerator final : public Counted<IEnumVARIANT> {
  public:
   explicit Enumerator(std::vector<ComPtr<IDispatch>> items, size_t position = 0)
-      : items_(std::move(items)), position_(position) {
-    InterlockedIncrement(&gLive);
-  }
-  ~Enumerator() { InterlockedDecrement(&gLive); }
-  Enumerator(const Enumerator&) = delete;
-  Enumerator& operator=(const Enumerator&) = delete;
+      : items_(std::move(items)), position_(position) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumVARIANT)) {
-      *out = static_cast<IEnumVARIANT*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&references_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
+    return Answer(IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumVARIANT), out);
   }
   HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* items, ULONG* fetched) override {
     if (!items) return E_POINTER;
@@ -339,7 +330,6 @@ class Enumerator final : public IEnumVARIANT {
  private:
   std::vector<ComPtr<IDispatch>> items_;
   size_t position_;
-  LONG references_ = 1;
 };
 
 using Items = std::vector<ComPtr<IDispatch>>;
