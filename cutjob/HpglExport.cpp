@@ -53,8 +53,8 @@ void WriteJobHeader(Program& program, const std::string& path) {
 
   // The job size is the exact whole number, halves to even, however long the job: a banner
   // beyond 819.1875 mm (32767 units) keeps its true size rather than losing the job.
-  const int64_t widthUnits = FloorToInt64(RoundHalfEven(MmToUnits(width)));
-  const int64_t lengthUnits = FloorToInt64(RoundHalfEven(MmToUnits(height)));
+  const int64_t widthUnits = RoundToInt64(MmToUnits(width));
+  const int64_t lengthUnits = RoundToInt64(MmToUnits(height));
   const int64_t x = FloorToInt64(MmToUnits(positionX) + MmToUnits(width));
   const int64_t y = FloorToInt64(MmToUnits(positionY) - MmToUnits(height));
 

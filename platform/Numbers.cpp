@@ -30,6 +30,7 @@ double RoundHalfEven(double value) {
 
 int64_t FloorToInt64(double value) { return CheckedWhole<int64_t>(std::floor(value), "64-bit value"); }
 int32_t FloorToInt32(double value) { return CheckedWhole<int32_t>(std::floor(value), "32-bit value"); }
+int64_t RoundToInt64(double value) { return CheckedWhole<int64_t>(RoundHalfEven(value), "64-bit value"); }
 int32_t RoundToInt32(double value) { return CheckedWhole<int32_t>(RoundHalfEven(value), "32-bit value"); }
 int16_t RoundToInt16(double value) { return CheckedWhole<int16_t>(RoundHalfEven(value), "16-bit value"); }
 

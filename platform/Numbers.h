@@ -18,6 +18,7 @@ double RoundHalfEven(double value);
 // whole, or rounded as named) does not fit.
 int64_t FloorToInt64(double value);
 int32_t FloorToInt32(double value);
+int64_t RoundToInt64(double value);  // half to even
 int32_t RoundToInt32(double value);  // half to even
 int16_t RoundToInt16(double value);  // half to even
 int32_t CheckedInt32(int64_t value);

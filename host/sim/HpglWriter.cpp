@@ -92,7 +92,7 @@ class HpglWriter {
   }
 
   int64_t Units(double mm) const {
-    return FloorToInt64(RoundHalfEven(MmToUnits(mm) * settings_.scaleFactor / 100));
+    return RoundToInt64(MmToUnits(mm) * settings_.scaleFactor / 100);
   }
 
   const SimulatedState& state_;

@@ -27,6 +27,8 @@ TEST(NumbersTest, RangeChecksThrowOverflow) {
   EXPECT_EQ(RoundToInt16(32767.4), 32767);
   EXPECT_EQ(RoundToInt16(-32768.5), -32768);
   EXPECT_THROW(RoundToInt16(32767.5), RunTimeError);
+  EXPECT_EQ(RoundToInt64(32768.5), 32768);
+  EXPECT_THROW(RoundToInt64(1e19), RunTimeError);
   EXPECT_EQ(RoundToInt32(2147483647.0), INT32_MAX);
   EXPECT_THROW(RoundToInt32(2147483647.5), RunTimeError);
   EXPECT_THROW(FloorToInt32(-2147483649.0), RunTimeError);
