@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/com/ComObject.h"
+#include "host/com/ComText.h"
 #include "host/com/HostComInterfaces.h"
 
 namespace kerfline::test {
@@ -30,42 +32,18 @@ struct FakeWorld {
   }
 };
 
-inline std::string Narrow(BSTR text) {
-  std::string narrow;
-  for (UINT i = 0; text && i < SysStringLen(text); ++i)
-    narrow.push_back(static_cast<char>(text[i]));
-  return narrow;
-}
-
-inline BSTR MakeBstr(const std::string& text) {
-  std::wstring wide(text.begin(), text.end());
-  return SysAllocString(wide.c_str());
-}
-
 // IUnknown and IDispatch for one interface I: members by name come from Member(), For Each
 // from Enumerate().
 template <class I>
-class Fake : public I {
+class Fake : public com::RefCounted<I> {
  public:
   Fake(FakeWorld& world, const IID& iid) : world_(world), iid_(iid) { ++world_.live; }
-  virtual ~Fake() { --world_.live; }
-  Fake(const Fake&) = delete;
-  Fake& operator=(const Fake&) = delete;
+  ~Fake() override { --world_.live; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, iid_)) {
-      *out = static_cast<I*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+    return this->Answer(
+        IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, iid_),
+        out);
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     *count = 0;
@@ -95,8 +73,8 @@ class Fake : public I {
       // As a host reports a failed member: an exception with its own description.
       exception->wCode = 0;
       exception->scode = E_FAIL;
-      exception->bstrSource = MakeBstr("FakeHost");
-      exception->bstrDescription = MakeBstr(name + " is not available");
+      exception->bstrSource = com::BstrFromAnsi("FakeHost");
+      exception->bstrDescription = com::BstrFromAnsi(name + " is not available");
       return DISP_E_EXCEPTION;
     }
     return Member(name, flags, *parameters, result);
@@ -124,7 +102,6 @@ class Fake : public I {
 
  private:
   IID iid_;
-  ULONG references_ = 1;
 };
 
 // Owns one reference to a fake until the test's model goes.
@@ -143,31 +120,19 @@ class Held {
   T* object_;
 };
 
-class FakeEnum final : public IEnumVARIANT {
+class FakeEnum final : public com::RefCounted<IEnumVARIANT> {
  public:
   FakeEnum(FakeWorld& world, std::vector<IDispatch*> items)
       : world_(world), items_(std::move(items)) {
     ++world_.live;
     for (IDispatch* item : items_) item->AddRef();
   }
-  ~FakeEnum() {
+  ~FakeEnum() override {
     for (IDispatch* item : items_) item->Release();
     --world_.live;
   }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumVARIANT)) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+    return Answer(IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumVARIANT), out);
   }
   HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* items, ULONG* fetched) override {
     ULONG given = 0;
@@ -195,7 +160,6 @@ class FakeEnum final : public IEnumVARIANT {
   FakeWorld& world_;
   std::vector<IDispatch*> items_;
   size_t next_ = 0;
-  ULONG references_ = 1;
 };
 
 template <class T>
@@ -254,7 +218,7 @@ class FakeLayer final : public Fake<com::IHostLayer> {
   HRESULT STDMETHODCALLTYPE layerName(BSTR* name) override {
     *name = nullptr;
     const HRESULT status = world_.Call("layerName", "layerName " + name_);
-    if (status == S_OK) *name = MakeBstr(name_);
+    if (status == S_OK) *name = com::BstrFromAnsi(name_);
     return status;
   }
   HRESULT STDMETHODCALLTYPE layerShapes(com::IHostShapeList** shapes) override;
@@ -278,7 +242,7 @@ class FakeShape final : public Fake<com::IHostShape> {
   HRESULT STDMETHODCALLTYPE shapeName(BSTR* name) override {
     *name = nullptr;
     const HRESULT status = world_.Call("shapeName", "shapeName " + name_);
-    if (status == S_OK) *name = MakeBstr(name_);
+    if (status == S_OK) *name = com::BstrFromAnsi(name_);
     return status;
   }
   HRESULT STDMETHODCALLTYPE childShapes(com::IHostShapeList** shapes) override;
@@ -349,8 +313,8 @@ class FakeShapeList final : public Fake<com::IHostShapeList> {
   HRESULT STDMETHODCALLTYPE item(BSTR name, com::IHostShape** shape) override {
     *shape = nullptr;
     for (size_t i = 0; i < names_.size(); ++i) {
-      if (names_[i] == Narrow(name))
-        return Give("item", "item " + Narrow(name), static_cast<com::IHostShape*>(shapes_[i]),
+      if (names_[i] == com::AnsiFromBstr(name))
+        return Give("item", "item " + com::AnsiFromBstr(name), static_cast<com::IHostShape*>(shapes_[i]),
                     shape);
     }
     return E_INVALIDARG;
@@ -391,8 +355,8 @@ class FakeLayerList final : public Fake<com::IHostLayerList> {
   HRESULT STDMETHODCALLTYPE item(BSTR name, com::IHostLayer** layer) override {
     *layer = nullptr;
     for (size_t i = 0; i < names_.size(); ++i) {
-      if (names_[i] == Narrow(name))
-        return Give("item", "item " + Narrow(name), static_cast<com::IHostLayer*>(layers_[i]),
+      if (names_[i] == com::AnsiFromBstr(name))
+        return Give("item", "item " + com::AnsiFromBstr(name), static_cast<com::IHostLayer*>(layers_[i]),
                     layer);
     }
     return E_INVALIDARG;
@@ -485,7 +449,7 @@ class FakeDocument final : public Fake<com::IHostDocument> {
                               : options == options_ ? "ours"
                                                     : "foreign";
     return Give("exportFile",
-                "exportFile " + Narrow(fileName) + " " + std::to_string(filterId) + " " +
+                "exportFile " + com::AnsiFromBstr(fileName) + " " + std::to_string(filterId) + " " +
                     std::to_string(range) + " options=" + whose +
                     (extraOptions ? " extra=given" : " extra=null"),
                 static_cast<com::IHostExportFilter*>(filter_), filter);
@@ -536,7 +500,7 @@ class FakeApplication final : public Fake<com::IHostApplication> {
   HRESULT STDMETHODCALLTYPE userDataFolder(BSTR* folder) override {
     *folder = nullptr;
     const HRESULT status = world_.Call("userDataFolder", "userDataFolder");
-    if (status == S_OK) *folder = MakeBstr("C:\\Users\\cutter\\CorelDRAW 12");
+    if (status == S_OK) *folder = com::BstrFromAnsi("C:\\Users\\cutter\\CorelDRAW 12");
     return status;
   }
 

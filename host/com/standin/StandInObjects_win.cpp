@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/com/ComObject.h"
 #include "host/com/ComPtr.h"
 #include "host/com/ComText.h"
 
@@ -79,37 +80,12 @@ HostValue ValueOf(std::string_view name, VARIANT& given) {
   return result;
 }
 
-// Reference counting for every object this server hands out; the module stays loaded while any
-// of them lives.
+// Every object this server hands out keeps the module loaded while it lives.
 template <class I>
-class Counted : public I {
+class Counted : public com::RefCounted<I> {
  public:
   Counted() { InterlockedIncrement(&gLive); }
-  virtual ~Counted() { InterlockedDecrement(&gLive); }
-  Counted(const Counted&) = delete;
-  Counted& operator=(const Counted&) = delete;
-
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&references_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
-
- protected:
-  // QueryInterface's answer: this object as I when it answers iid, else nothing.
-  HRESULT Answer(bool answers, void** out) {
-    if (!out) return E_POINTER;
-    *out = answers ? static_cast<I*>(this) : nullptr;
-    if (!answers) return E_NOINTERFACE;
-    this->AddRef();
-    return S_OK;
-  }
-
- private:
-  LONG references_ = 1;
+  ~Counted() override { InterlockedDecrement(&gLive); }
 };
 
 // IUnknown and IDispatch of one interface I, and the guards every call runs under: a host
