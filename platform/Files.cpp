@@ -82,6 +82,10 @@ void NewFileWriter::Write(std::string_view bytes) {
   }
 }
 
+void NewFileWriter::Flush() {
+  if (!file_ || std::fflush(file_) != 0) throw WriteFailedError(path_);
+}
+
 void NewFileWriter::Close() {
   if (!file_) return;
   std::FILE* file = file_;

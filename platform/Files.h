@@ -44,8 +44,10 @@ class NewFileWriter {
   ~NewFileWriter();
   NewFileWriter(const NewFileWriter&) = delete;
   NewFileWriter& operator=(const NewFileWriter&) = delete;
-  // Both throw WriteFailedError; after Close the writer takes no more bytes.
+  // All three throw WriteFailedError; after Close the writer takes no more bytes.
   void Write(std::string_view bytes);
+  // Hands what is buffered to the system, so that a failed write shows now, not at Close.
+  void Flush();
   void Close();
 
  private:

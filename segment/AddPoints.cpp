@@ -223,7 +223,11 @@ class AddPointsRun {
       kFirst = std::max<int64_t>(0, step > 0 ? -int64_t{from} : int64_t{from} - (count_ - 1));
       kLast = std::min(kLast, step > 0 ? int64_t{count_} - 1 - from : int64_t{from});
     }
-    const int64_t room = static_cast<int64_t>(kMostHeldPieces - out_.pieces.size());
+    // Unshifted, a line keeps at most N pieces, so what is held grows with the drawing; shifted
+    // pairs keep every piece a line asks for, up to the index range, so those are held to a limit.
+    const int64_t room = out_.shifted
+                             ? static_cast<int64_t>(kMostHeldShiftedPieces - out_.pieces.size())
+                             : std::numeric_limits<int64_t>::max();
     if (kLast - kFirst + 1 > room) {
       failing = kFirst + room;
       kLast = failing - 1;

@@ -62,7 +62,8 @@ struct ExtendedPoints {
   bool YTooLarge(int32_t i) const { return i <= last && table.YTooLarge(i); }
 };
 
-// Most pieces a job holds; beyond it AddPoints fails with an out-of-memory error.
-inline constexpr size_t kMostHeldPieces = size_t{1} << 20;
+// Most pieces a job with shifted stroke pairs holds; beyond it AddPoints fails with an
+// out-of-memory error. A job whose pairs are in step holds every piece of its middle segments.
+inline constexpr size_t kMostHeldShiftedPieces = size_t{1} << 20;
 
 }  // namespace kerfline

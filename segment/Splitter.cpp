@@ -41,7 +41,12 @@ void Trapped(MessageSink& messages, std::string_view procedure, Step&& step) {
 class SegmentFile : public SegmentSink {
  public:
   explicit SegmentFile(const std::string& path) : file_(path) {}
-  void Write(std::string_view bytes) override { file_.Write(bytes); }
+  // The bodies come in large pieces; each is passed on at once, so a failed write is the
+  // writer's failure, not one of closing the file.
+  void Write(std::string_view bytes) override {
+    file_.Write(bytes);
+    file_.Flush();
+  }
   void Close() override { file_.Close(); }
 
  private:

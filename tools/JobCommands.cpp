@@ -103,6 +103,13 @@ std::string WithoutTrailingSeparator(std::string folder) {
   return folder;
 }
 
+// The program folder as the toolbar knows its own: a full path, so that every start names one.
+std::string AbsoluteFolder(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(folder, error);
+  return WithoutTrailingSeparator(error ? folder : full.string());
+}
+
 int Usage(std::string_view command, std::string_view problem) {
   std::cerr << "kerfline " << command << ": " << problem << "\n\n" << kUsage;
   return kExitUsage;
@@ -155,7 +162,7 @@ int RunJob(std::string_view name, JobCommand command, Args args) {
   TerminalToolbar toolbar(job.trace);
   Platform& system = SystemPlatform();
   CommandLinePlatform platform(
-      system, job.programFolder ? WithoutTrailingSeparator(*job.programFolder) : system.ProgramFolder(),
+      system, job.programFolder ? AbsoluteFolder(*job.programFolder) : system.ProgramFolder(),
       toolbar);
   Program program(platform, host->Factory());
 

@@ -11,7 +11,7 @@
 // calls are filled with placeholders (`Reserved<slot>`) that answer E_NOTIMPL; an
 // implementation inherits them and overrides only the named methods. Nothing else may be
 // declared in these classes (no destructor, no overloads), or the slots would move. The test
-// tests/window/HostComLayoutTest_win.cpp calls every named method by its raw slot number.
+// tests/window/HostComTest_win.cpp calls every named method by its raw slot number.
 //
 // Calling convention: STDMETHODCALLTYPE (stdcall on i686, the one convention on x86_64).
 // Every method returns an HRESULT; results come back through the last, out parameter.

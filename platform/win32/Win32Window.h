@@ -14,8 +14,10 @@ void SetOwnerWindow(HWND window);
 // The caption of the program's message boxes.
 const std::wstring& ProgramTitle();
 
-// UTF-8 <-> UTF-16, for texts kept as UTF-8 in the core.
+// Texts of the core to UTF-16: UTF-8 (the string table's texts), or else the system's code
+// page (paths, and texts that quote them).
 std::wstring Widen(std::string_view text);
+// UTF-16 to UTF-8, for texts the core keeps.
 std::string Narrow(std::wstring_view text);
 
 }  // namespace kerfline::win32

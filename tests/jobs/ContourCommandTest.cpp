@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "contour/ContourCommand.h"
+#include "segment/SegmentPlan.h"
 #include "shell/Command.h"
 #include "tests/jobs/JobTestSupport.h"
 
@@ -166,6 +167,20 @@ TEST(ContourCommandTest, MarkLinePrefixSwitchesItsLayerOff) {
                   .Included("C", true).Included("A", false).Included("B", false).Included("C", true)
                   .Build());
   }
+  {
+    // A mark and an ordinary shape on one layer: the last switch stands.
+    const char* shared = R"(
+      {"name": "A", "shapes": [{"id": "m1", "name": "MarkLine1", "rect": [0, 0, 1, 1]},
+                               {"id": "b", "name": "Plain", "rect": [0, 0, 1, 1]}]},
+      {"name": "MarkLayer", "shapes": [{"id": "ml", "name": "MarkLine", "rect": [0, 0, 10, 10]}]})";
+    JobWorld world(Document(shared, R"("m1", "b")", R"("currentShape": null)"));
+    ContouroutClick(*world.program, world.toolbar);
+    const auto log = world.host->HostLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
+              LogBuilder().Included("MarkLayer", false).Included("A", false).Included("A", true)
+                  .Build());
+  }
 }
 
 std::string MarkLines(const char* box) { return std::string(box) + "\r\nSB0;\r\n"; }
@@ -285,6 +300,24 @@ TEST(ContourCommandTest, SegmentFilesOfAnEarlierLargerJobStay) {
   ContouroutClick(*world.program, world.toolbar);
   EXPECT_EQ(world.Read("f3.plt"), "earlier strip");
   EXPECT_TRUE(world.Exists("f2.plt"));
+}
+
+TEST(ContourCommandTest, InvalidPlanStillCompletesEveryStripFileAndStartsTheSender) {
+  // A mark line one plotter unit high cannot be split: the plan's message once per strip and no
+  // strip body, yet each strip file gets its mark lines, after an earlier f1.plt's bytes or in
+  // a new f2.plt, and the job goes on.
+  Sheet sheet;
+  sheet.markLine = "[10, 20, 110, 20.025]";
+  sheet.markShapes = TMarks(1);
+  JobWorld world(SheetDocument(sheet));
+  world.toolbar.expectedIcon = MessageIcon::kNone;
+  world.Write("f1.plt", "earlier strip");
+  ContouroutClick(*world.program, world.toolbar);
+  const std::string zero = "message " + std::string(kZeroSegmentLengthMessage);
+  EXPECT_EQ(world.toolbar.events, Lines({"busy", zero, zero, "ready"}));
+  EXPECT_EQ(world.Read("f1.plt"), "earlier strip" + MarkLines("TB4000,0,4400,800;"));
+  EXPECT_EQ(world.Read("f2.plt"), MarkLines("TB4000,0,4400,800;"));
+  EXPECT_EQ(world.platform->starts, Lines({world.ProgramPath("Kerfline-Multi.exe")}));
 }
 
 TEST(ContourCommandTest, MultiSegmentLayerSwitchesSpareTheMarkLayer) {

@@ -55,6 +55,25 @@ TEST(CutCommandTest, ExportsWritesHeaderOverTheStartAndStartsTheSender) {
   EXPECT_STREQ(value, "0");
 }
 
+TEST(CutCommandTest, FilterSettingsKeepEveryOtherLineAcrossExports) {
+  JobWorld world(CutDocument("[10, 150, 110, 200]"));
+  const std::string folder =
+      JoinPath(JoinPath(world.host->UserDataFolder(), "CorelDRAW12"), "_default");
+  std::filesystem::create_directories(folder);
+  const std::string path = JoinPath(folder, "FiltMan.ini");
+  WriteNewFile(path,
+               "[CorelHPGLExport]\r\nDLG Pen Count=8\r\nDLG Plotter Units Per Inch=400\r\n\r\n"
+               "[CorelPDFExport]\r\nDLG Center Origin=1\r\n");
+  RunCutCommand(*world.program, world.toolbar);
+  const std::string once = ReadWholeFile(path);
+  EXPECT_EQ(once,
+            "[CorelHPGLExport]\r\nDLG Pen Count=8\r\nDLG Plotter Units Per Inch=1016\r\n"
+            "DLG Curve Resolution=0.0\r\nDLG Center Origin=0\r\n\r\n"
+            "[CorelPDFExport]\r\nDLG Center Origin=1\r\n");
+  RunCutCommand(*world.program, world.toolbar);
+  EXPECT_EQ(ReadWholeFile(path), once);
+}
+
 // The header floors the corner; the job size rounds halves to even and keeps any size.
 TEST(CutCommandTest, HeaderCornerFloorsAndJobSizeRoundsHalfToEven) {
   const struct {

@@ -27,9 +27,11 @@ class RecordingToolbar final : public Toolbar {
   void AfterSend() override { events.push_back("ready"); }
   void ShowMessage(std::string_view text, MessageIcon icon) override {
     events.push_back("message " + std::string(text));
-    EXPECT_EQ(icon, MessageIcon::kWarning) << text;
+    EXPECT_EQ(icon, expectedIcon) << text;
   }
   std::vector<std::string> events;
+  // The command's own messages are warnings; the splitter's have no icon.
+  MessageIcon expectedIcon = MessageIcon::kWarning;
 };
 
 // The system's platform with a program folder of the test's own; program starts are recorded,

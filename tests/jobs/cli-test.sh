@@ -2,7 +2,7 @@
 # kerfline cut / contour from the outside: arguments, exit codes, trace, messages, stand-in starts.
 set -uo pipefail
 kerfline=$1
-bin=$(cd "$(dirname "$kerfline")" && pwd)
+bin=$(cd "$(dirname "$kerfline")" && pwd -P)
 example=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kerfline-cli.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -63,6 +63,13 @@ for _ in $(seq 50); do [ -s "$scratch/work/starts.log" ] && break; sleep 0.1; do
 check "the stand-in found the strips" \
   "Kerfline-Multi.exe MS.plt=$(stat -c %s "$scratch/work/MS.plt") f1.plt=$(stat -c %s "$scratch/work/f1.plt") f2.plt=$(stat -c %s "$scratch/work/f2.plt") f3.plt=$(stat -c %s "$scratch/work/f3.plt")" \
   "$(cat "$scratch/work/starts.log")"
+
+# A program folder named from the current folder: the start still names the program in full.
+(cd "$(dirname "$bin")" && "$kerfline" cut --document "$scratch/sheet/sheet.json" \
+  --work-folder "$scratch/work4" --program-folder "$(basename "$bin")/" --trace) \
+  >"$scratch/relative.out" 2>"$scratch/relative.err"
+check "relative program folder started in full" "$(printf 'busy\nstart %s\nready' "$bin/Bladesend.exe")" \
+  "$(cat "$scratch/relative.out")"
 
 # No sender in the program folder: the cut shows message 21, ends silently, back to ready.
 mkdir -p "$scratch/empty"

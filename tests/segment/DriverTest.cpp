@@ -1,6 +1,7 @@
 // DivideSegments on a real work folder: which files it writes, replaces or leaves alone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Errors.h"
@@ -95,6 +96,20 @@ TEST_F(DivideSegmentsTest, FolderThatTakesNoFileStopsTheJobButNotTheCaller) {
   EXPECT_NO_THROW(DivideSegments(missing, 3, [] { return MarkLineMm{75, 0}; }, messages));
   EXPECT_TRUE(messages.texts.empty());
 }
+
+#ifndef _WIN32
+TEST_F(DivideSegmentsTest, FailedWriteIsTheWritersFailureAndTheNextStripFollows) {
+  // A small body fails on the full device as a large one does: inside the writer.
+  TestFolder::Write(folder.File("MS.plt"), "PU0,0;PD300,3000;");
+  std::filesystem::create_symlink("/dev/full", folder.File("f1.plt"));
+  Divide(3, {75.0, 0.0});
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"Error 57 (Device I/O error: write to " +
+                                                     folder.File("f1.plt") +
+                                                     " failed) in procedure PrintFirstPart of "
+                                                     "Form frmMain"});
+  EXPECT_EQ(Strip(3), "PU200,2000;PD200,2000;PD300,3000;");
+}
+#endif
 
 TEST(SplitterMarkLine, MillimetresTimesFortyRoundedHalfToEven) {
   struct Case {

@@ -157,6 +157,23 @@ TEST(Writers, LineOverMillionsOfBandsCostsOnlyThePiecesOfTheMiddleSegments) {
   EXPECT_EQ(result, expected) << Describe(result);
 }
 
+TEST(Writers, EveryPieceOfAJobWithPairsInStepIsHeldHoweverMany) {
+  // 100,000 upright lines through all 12 strips: 11 pieces each reach a middle segment, more
+  // than a million in all, and the last line's pieces are written like the first's.
+  std::string plt;
+  for (int x = 0; x < 100000; ++x) {
+    plt += "PU" + std::to_string(x) + ",-4000;PD" + std::to_string(x) + ",52000;";
+  }
+  plt += "PU0,0;";
+  const SplitResult result = FastSplit(plt, 12, 48000, 0);
+  EXPECT_EQ(result.messages, std::vector<std::string>{});
+  ASSERT_TRUE(result.segments[5]);
+  for (const char* piece :
+       {"PU0,20000;PD0,20000;PD0,24000;", "PU99999,20000;PD99999,20000;PD99999,24000;"}) {
+    EXPECT_NE(result.segments[5]->find(piece), std::string::npos) << piece;
+  }
+}
+
 TEST(Writers, AddPointsThatWouldHoldTooManyPiecesFailsAndTheWriterStillRuns) {
   // A file starting pen-down pairs the pen-up gaps, so the jump of the gap is cut into pieces,
   // and every piece is held: AddPoints stops at the limit and reports it.
