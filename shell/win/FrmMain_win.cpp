@@ -45,6 +45,9 @@ void RegisterClasses(WNDPROC toolbarProc, WNDPROC imageProc) {
     toolbar.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DHILIGHT + 1);
     toolbar.lpszClassName = kToolbarClassName;
     WNDCLASSEXW image = toolbar;
+    // The second press of a left double click is a double click, not another mouse down: a
+    // double-clicked cut button cuts once.
+    image.style = CS_DBLCLKS;
     image.lpfnWndProc = imageProc;
     image.hbrBackground = nullptr;  // the control paints its whole area itself
     image.lpszClassName = kImageClassName;
@@ -376,10 +379,16 @@ LRESULT CALLBACK FrmMain::ImageProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_PRINTCLIENT:
       self->PaintImage(self->images_[index], reinterpret_cast<HDC>(wParam));
       return 0;
+    case WM_LBUTTONDBLCLK:
+      return 0;  // no image answers a double click
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
-      const int button = message == WM_LBUTTONDOWN ? 1 : message == WM_RBUTTONDOWN ? 2 : 4;
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: {
+      const int button = message == WM_LBUTTONDOWN                                  ? 1
+                         : message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK ? 2
+                                                                                    : 4;
       POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       ClientToScreen(window, &at);
       self->ImageMouseDown(kImageLayout[index].id, button, at);

@@ -2,7 +2,8 @@
 //
 // Each case of cases.txt runs the real toolbar program from a program folder of its own, with
 // the stand-in host server (HostStandIn.dll) registered as the host application class and the
-// case's document beside it. The cut button is clicked with the mouse, Contourout is sent as
+// case's document beside it. The cut button is clicked with the mouse (once, or twice in a
+// double click), Contourout is sent as
 // its menu command, every message box is read and closed, the toolbar is closed, and what the
 // run left (work folder, host log, document, messages, filter settings) must be byte for byte
 // what `kerfline cut|contour` gives on Linux, kept in expected/ (see native-run.sh).
@@ -274,11 +275,12 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   // nothing more showing for half a second.
   void RunCommand() {
     const std::string& command = GetParam().command;
-    ASSERT_TRUE(command == "cut" || command == "contour") << "unknown command " << command;
-    if (command == "cut") {
+    ASSERT_TRUE(command == "cut" || command == "double-click" || command == "contour")
+        << "unknown command " << command;
+    if (command == "cut" || command == "double-click") {
       // A click is only read once the toolbar waits for input.
       WaitForInputIdle(process_.hProcess, 10000);
-      Click(Image2());
+      Click(Image2(), false, command == "double-click" ? 2 : 1);
     } else {
       PostMessageW(toolbar_, WM_COMMAND,
                    MAKEWPARAM(static_cast<unsigned>(MenuId::kContourout), 0), 0);

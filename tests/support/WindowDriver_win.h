@@ -73,16 +73,19 @@ inline std::wstring WindowText(HWND window) {
 // The text of a message box (its static control 0xFFFF).
 inline std::wstring MessageBoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
 
-// A real click: the cursor moves to the middle of the control and the button goes down and up.
-inline void Click(HWND control, bool right = false) {
+// A real click: the cursor moves to the middle of the control and the button goes down and up,
+// once or, for a double click, twice.
+inline void Click(HWND control, bool right = false, int clicks = 1) {
   RECT rect;
   GetWindowRect(control, &rect);
   SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof(INPUT));
+  INPUT input[4] = {};
+  for (int i = 0; i < 2 * clicks; ++i) {
+    input[i].type = INPUT_MOUSE;
+    input[i].mi.dwFlags = i % 2 == 0 ? (right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN)
+                                     : (right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+  }
+  SendInput(static_cast<UINT>(2 * clicks), input, sizeof(INPUT));
 }
 
 // Deletes a folder with everything in it, as far as it can.

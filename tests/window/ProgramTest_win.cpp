@@ -378,6 +378,8 @@ TEST_F(ProgramTest, EachHelpItemStartsItsTutorialOrOpensItsPage) {
   size_t seen = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.started);
+    // A click of its own, not the second half of a double click with the one before.
+    if (seen > 0) Sleep(GetDoubleClickTime() + 50);
     Click(Image(4));
     HWND menu = PopupMenu();
     ASSERT_NE(menu, nullptr) << Situation();

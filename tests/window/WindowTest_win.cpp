@@ -162,8 +162,14 @@ TEST_F(WindowTest, HiddenMenuCommandsAndTheCutButtonRunTheirCommands) {
   SendMessageW(Image(ImageId::kImage2), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   SendMessageW(Image(ImageId::kImage2), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));
   SendMessageW(Image(ImageId::kImage2), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(4, 4));
+  // The second press of a double click: another mouse down for the right and middle buttons,
+  // nothing for the left one, whose double clicks the class asks for.
+  EXPECT_TRUE(GetClassLongPtrW(Image(ImageId::kImage2), GCL_STYLE) & CS_DBLCLKS);
+  SendMessageW(Image(ImageId::kImage2), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageW(Image(ImageId::kImage2), WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(4, 4));
+  SendMessageW(Image(ImageId::kImage2), WM_MBUTTONDBLCLK, MK_MBUTTON, MAKELPARAM(4, 4));
   const std::string message = "warning " + std::string(kNoDocumentMessage);
-  EXPECT_EQ(platform_.calls, std::vector<std::string>(5, message));
+  EXPECT_EQ(platform_.calls, std::vector<std::string>(7, message));
   EXPECT_EQ(ButtonStates(), "2+ 4+ 7-");
   EXPECT_EQ(OuterSize().cx, 75);
 
