@@ -107,12 +107,21 @@ TEST_F(GlossaResources, IconIsOneImageOf76By128With32BitsPerPixel) {
 TEST_F(GlossaResources, ManifestAsksForTheCallersRightsAndDeclaresDpiAwareness) {
   const auto& data = Find(expected::kManifestType, expected::kManifestNumber, expected::kEnglish).data;
   std::string manifest(data.begin(), data.end());
-  auto has = [&](std::string_view text) { return manifest.find(text) != std::string::npos; };
-  EXPECT_TRUE(has("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
-  EXPECT_TRUE(has("<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"));
-  EXPECT_TRUE(has("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\">"));
-  EXPECT_TRUE(has("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"));
-  EXPECT_TRUE(has("</assembly>"));
+  // Each setting inside the elements that give it its meaning: the fragments in this order.
+  const char* fragments[] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
+      "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">",
+      "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">", "<security>", "<requestedPrivileges>",
+      "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\">",
+      "</requestedPrivileges>", "</security>", "</trustInfo>",
+      "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">", "<windowsSettings>",
+      "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>",
+      "</windowsSettings>", "</application>", "</assembly>"};
+  size_t at = 0;
+  for (const char* fragment : fragments) {
+    at = manifest.find(fragment, at);
+    ASSERT_NE(at, std::string::npos) << fragment << " missing or out of place in\n" << manifest;
+  }
 }
 
 TEST_F(GlossaResources, VersionRecordIs1001WithItsStringsAndTranslation) {
