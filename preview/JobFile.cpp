@@ -124,24 +124,33 @@ void Extent::Add(const Extent& other) {
   if (!other.empty_) Add(other.box_);
 }
 
+std::optional<std::pair<int64_t, int64_t>> TablePoint(const PointTable& table, int32_t i) {
+  const std::optional<int64_t> x = table.PltX.Get(static_cast<size_t>(i));
+  const std::optional<int64_t> y = table.PltY.Get(static_cast<size_t>(i));
+  if (!x || !y) return std::nullopt;
+  return std::pair{*x, *y};
+}
+
 JobMeasures MeasureJob(const PointTable& table) {
   JobMeasures measures;
   const int32_t n = table.LastIndex() - 1;
-  const auto usable = [&](int32_t i) {
-    return table.PltX[i] != kTooLarge && table.PltY[i] != kTooLarge;
-  };
+  std::optional<std::pair<int64_t, int64_t>> before;
   for (int32_t i = 1; i <= n; ++i) {
     ++measures.points;
     const Pen pen = table.PltPen[i];
     ++(pen == Pen::kDown ? measures.penDownPoints : measures.penUpPoints);
-    measures.tooLarge += (table.PltX[i] == kTooLarge) + (table.PltY[i] == kTooLarge);
-    if (!usable(i)) continue;
-    measures.allPoints.Add(table.PltX[i], table.PltY[i]);
-    if (pen != Pen::kDown || i < 2 || !usable(i - 1)) continue;
-    measures.penDown.Add(table.PltX[i - 1], table.PltY[i - 1]);
-    measures.penDown.Add(table.PltX[i], table.PltY[i]);
-    const double dx = double(table.PltX[i]) - double(table.PltX[i - 1]);
-    const double dy = double(table.PltY[i]) - double(table.PltY[i - 1]);
+    const size_t at = static_cast<size_t>(i);
+    measures.tooLarge += table.PltX.TooLarge(at) + table.PltY.TooLarge(at);
+    const auto point = TablePoint(table, i);
+    const auto from = std::exchange(before, point);
+    if (!point) continue;
+    const auto [x, y] = *point;
+    measures.allPoints.Add(x, y);
+    if (pen != Pen::kDown || i < 2 || !from) continue;
+    measures.penDown.Add(from->first, from->second);
+    measures.penDown.Add(x, y);
+    const double dx = double(x) - double(from->first);
+    const double dy = double(y) - double(from->second);
     measures.penDownLength += std::hypot(dx, dy);
   }
   return measures;
@@ -180,10 +189,11 @@ JobFile ReadJobText(std::string path, std::string_view text) {
   return job;
 }
 
-std::string MillimetreText(int64_t units) {
+namespace {
+
+std::string SignedMillimetreText(bool negative, uint64_t magnitude) {
   std::string text;
-  if (units < 0) text.push_back('-');
-  const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : units;
+  if (negative) text.push_back('-');
   AppendDecimal(text, static_cast<int64_t>(magnitude / 40));
   text.push_back('.');
   const int thousandths = static_cast<int>(magnitude % 40) * 25;
@@ -191,6 +201,17 @@ std::string MillimetreText(int64_t units) {
   text.push_back(static_cast<char>('0' + thousandths / 10 % 10));
   text.push_back(static_cast<char>('0' + thousandths % 10));
   return text;
+}
+
+}  // namespace
+
+std::string MillimetreText(int64_t units) {
+  const uint64_t bits = static_cast<uint64_t>(units);
+  return SignedMillimetreText(units < 0, units < 0 ? 0 - bits : bits);
+}
+
+std::string MillimetreSpanText(int64_t from, int64_t to) {
+  return SignedMillimetreText(false, static_cast<uint64_t>(to) - static_cast<uint64_t>(from));
 }
 
 }  // namespace kerfline

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "segment/PltReader.h"
@@ -61,11 +62,14 @@ class Extent {
   PlotBox box_;
 };
 
+// Point i of the table as (x, y), unless a coordinate of it is too large for the table.
+std::optional<std::pair<int64_t, int64_t>> TablePoint(const PointTable& table, int32_t i);
+
 // What the point table holds, counted once. Points are 1 .. n (the dummy point and the
 // closing point left out); a move with the pen down runs from point i - 1 to point i, i >= 2.
 struct JobMeasures {
   int64_t points = 0, penUpPoints = 0, penDownPoints = 0;
-  int64_t tooLarge = 0;  // coordinates the reader could not hold; their points are not measured
+  int64_t tooLarge = 0;  // coordinates too large for the table; their points are not measured
   Extent allPoints;
   Extent penDown;        // the ends of every pen-down move
   double penDownLength = 0;
@@ -89,5 +93,8 @@ JobFile ReadJobText(std::string path, std::string_view text);
 
 // Plotter units as millimetres with three decimals, exact (one unit is 0.025 mm): "-0.300".
 std::string MillimetreText(int64_t units);
+// The distance from `from` up to `to` (to >= from) the same way; exact even where the
+// difference of two coordinates exceeds 64 bits.
+std::string MillimetreSpanText(int64_t from, int64_t to);
 
 }  // namespace kerfline

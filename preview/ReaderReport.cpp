@@ -1,6 +1,7 @@
 // The inspect report, one fact a line, in a fixed order so that reports can be compared.
 #include "preview/ReaderReport.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "platform/Numbers.h"
@@ -51,8 +52,25 @@ void AppendBox(std::string& out, std::string_view title, const Extent& extent) {
          DecimalText(b.bottom) + " .. " + DecimalText(b.top) + " plotter units = x " +
          MillimetreText(b.left) + " .. " + MillimetreText(b.right) + ", y " +
          MillimetreText(b.bottom) + " .. " + MillimetreText(b.top) + " mm (" +
-         MillimetreText(b.right - b.left) + " x " + MillimetreText(b.top - b.bottom) +
+         MillimetreSpanText(b.left, b.right) + " x " + MillimetreSpanText(b.bottom, b.top) +
          " mm)\n";
+}
+
+// A length in plotter units and millimetres. Only a drawing out at the 64-bit limits of the
+// table has a length beyond 2^63: that one is shown as the whole number its double holds.
+std::string LengthText(double units) {
+  const double whole = RoundHalfEven(units);
+  if (whole < 0x1p63) {
+    const int64_t length = static_cast<int64_t>(whole);
+    return DecimalText(length) + " plotter units = " + MillimetreText(length) + " mm";
+  }
+  char digits[400];
+  std::string text(digits, std::to_chars(digits, digits + sizeof digits, whole,
+                                         std::chars_format::fixed, 0).ptr);
+  text += " plotter units = ";
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, whole / 40,
+                                    std::chars_format::fixed, 3).ptr);
+  return text + " mm";
 }
 
 std::string LineMeaning(const JobLine& line) {
@@ -110,7 +128,7 @@ std::string InspectReport(const JobFile& job) {
   }
   if (measures.tooLarge > 0) {
     out += "warning: " + Counted(measures.tooLarge, "coordinate") +
-           " too large for 32 bits: their points are left out below, the splitter's writers "
+           " too large for 64 bits: their points are left out below, the splitter's writers "
            "stop at them\n";
   }
 
@@ -126,9 +144,7 @@ std::string InspectReport(const JobFile& job) {
 
   AppendBox(out, "box of all points: ", measures.allPoints);
   AppendBox(out, "box of the pen-down moves: ", measures.penDown);
-  const int64_t length = static_cast<int64_t>(RoundHalfEven(measures.penDownLength));
-  out += "pen-down length: " + DecimalText(length) + " plotter units = " + MillimetreText(length) +
-         " mm\n";
+  out += "pen-down length: " + LengthText(measures.penDownLength) + '\n';
 
   AppendLines(out, "lines at the start:\n", job.lines.atStart);
   AppendLines(out, "lines at the end:\n", job.lines.atEnd);

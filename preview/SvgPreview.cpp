@@ -7,6 +7,7 @@
 #include <limits>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -60,13 +61,37 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
+// The picture's box, margins, sizes and flipped y are sums of coordinates. The toolbar's lines
+// hold numbers below 10^18; table points further out are drawn at that distance, so that no
+// sum leaves 64 bits (and no viewer could place them more finely anyway).
+constexpr int64_t kFarthestDrawn = 1'000'000'000'000'000'000;
+
+int64_t Drawn(int64_t coordinate) {
+  return std::clamp(coordinate, -kFarthestDrawn, kFarthestDrawn);
+}
+
+// Point i of the table where the picture places it; nothing when it cannot be placed.
+std::optional<std::pair<int64_t, int64_t>> DrawnPoint(const PointTable& table, int32_t i) {
+  const auto point = TablePoint(table, i);
+  if (!point) return std::nullopt;
+  return std::pair{Drawn(point->first), Drawn(point->second)};
+}
+
+Extent DrawnExtent(const Extent& extent) {
+  Extent drawn;
+  if (!extent.Empty()) {
+    const PlotBox& box = extent.Box();
+    drawn.Add(Drawn(box.left), Drawn(box.bottom));
+    drawn.Add(Drawn(box.right), Drawn(box.top));
+  }
+  return drawn;
+}
+
 // The first and last point of every pen-down run, each point once.
-std::vector<std::pair<int32_t, int32_t>> StrokeEnds(const PointTable& table) {
-  std::vector<std::pair<int32_t, int32_t>> points;
+std::vector<std::pair<int64_t, int64_t>> StrokeEnds(const PointTable& table) {
+  std::vector<std::pair<int64_t, int64_t>> points;
   const auto add = [&](int32_t i) {
-    if (table.PltX[i] != kTooLarge && table.PltY[i] != kTooLarge) {
-      points.emplace_back(table.PltX[i], table.PltY[i]);
-    }
+    if (const auto point = DrawnPoint(table, i)) points.push_back(*point);
   };
   const int32_t n = table.LastIndex() - 1;
   for (int32_t i = 2; i <= n; ++i) {
@@ -142,29 +167,27 @@ class SvgText {
   // Pen-down moves as polylines, or pen-up moves as single lines.
   void Moves(std::string_view cls, const PointTable& table, Pen pen) {
     const int32_t n = table.LastIndex() - 1;
-    const auto usable = [&](int32_t i) {
-      return table.PltX[i] != kTooLarge && table.PltY[i] != kTooLarge;
-    };
     std::string d;
     bool open = false;
+    auto point = DrawnPoint(table, 1);  // the closing point in a file without points
     for (int32_t i = 2; i <= n; ++i) {
-      const bool drawn = table.PltPen[i] == pen && usable(i) && usable(i - 1);
-      if (!drawn || (pen == Pen::kUp && table.PltX[i] == table.PltX[i - 1] &&
-                     table.PltY[i] == table.PltY[i - 1])) {
+      const auto from = std::exchange(point, DrawnPoint(table, i));
+      const bool drawn = table.PltPen[i] == pen && point && from;
+      if (!drawn || (pen == Pen::kUp && *point == *from)) {
         open = false;
         continue;
       }
       if (!open || pen == Pen::kUp) {
         d += d.empty() ? "M" : " M";
-        AppendDecimal(d, table.PltX[i - 1]);
+        AppendDecimal(d, from->first);
         d += ' ';
-        AppendDecimal(d, -int64_t{table.PltY[i - 1]});
+        AppendDecimal(d, -from->second);
         open = true;
       }
       d += " L";
-      AppendDecimal(d, table.PltX[i]);
+      AppendDecimal(d, point->first);
       d += ' ';
-      AppendDecimal(d, -int64_t{table.PltY[i]});
+      AppendDecimal(d, -point->second);
       if (d.size() >= kMostPathChars) {
         Path(cls, d);
         open = false;  // the next piece starts again where this one ends
@@ -265,7 +288,7 @@ PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::str
 std::vector<CutPoint> FindCutPoints(const std::vector<PreviewJob>& jobs) {
   const std::vector<const PreviewJob*> strips = StripsInOrder(jobs);
   std::vector<CutPoint> cuts;
-  std::vector<std::pair<int32_t, int32_t>> below, above, common;
+  std::vector<std::pair<int64_t, int64_t>> below, above, common;
   for (size_t i = 0; i + 1 < strips.size(); ++i) {
     const int32_t k = strips[i]->file.segment;
     if (strips[i + 1]->file.segment != k + 1) continue;
@@ -307,7 +330,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
 
   Extent extent;
   for (const PreviewJob& job : jobs) {
-    extent.Add(MeasureJob(job.job.table).allPoints);
+    extent.Add(DrawnExtent(MeasureJob(job.job.table).allPoints));
     for (const auto* lines : {&job.job.lines.atStart, &job.job.lines.atEnd}) {
       for (const JobLine& line : *lines) {
         if (line.Kind() == "TB") extent.Add(MarkBoxOf(line));
@@ -463,7 +486,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
   for (const CutPoint& cut : preview.cutPoints) {
     out += "<circle class=\"cut-point\"";
     svg.Attribute("cx", cut.x);
-    svg.Attribute("cy", -int64_t{cut.y});
+    svg.Attribute("cy", -cut.y);
     svg.Attribute("r", unit * 4);
     out += "/>\n";
   }

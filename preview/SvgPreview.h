@@ -44,7 +44,7 @@ struct PreviewJob {
 
 // A point where the splitter cut a stroke: it lies on the boundary between strips k and k + 1.
 struct CutPoint {
-  int32_t x = 0, y = 0;
+  int64_t x = 0, y = 0;
   int32_t below = 0;  // k
 };
 

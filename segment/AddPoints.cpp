@@ -59,37 +59,46 @@ class AddPointsRun {
  private:
   // A line that may jump a band: from (xa, ya) to (xb, yb).
   struct Line {
-    int32_t xa, ya, xb, yb;
+    int64_t xa, ya, xb, yb;
     bool xTooLarge;
   };
   // When a phase or band scans: phase A is 1, phase B 2, band t of phase C is 2 + t.
   using Stage = int64_t;
 
-  int64_t Below(int32_t y) const { return FloorDiv(int64_t{y} - bottom_, length_); }
-
   // floor((y - B) / S) + offset, as the 32-bit loop bound the scan keeps.
-  int32_t LoopBound(int32_t y, double offset) const {
+  int32_t LoopBound(int64_t y, double offset) const {
     return RoundToInt32(std::floor((static_cast<double>(y) - bottom_) / length_) + offset);
   }
 
-  void AddLine(int32_t xa, int32_t ya, int32_t xb, int32_t yb, bool xTooLarge) {
-    const int64_t rise = int64_t{yb} - ya;
-    if (rise <= length_ && rise >= -int64_t{length_}) return;  // meets no condition
+  // A line that rises or falls no more than one band length meets no condition.
+  bool MayJump(int64_t ya, int64_t yb) const {
+    // The rise as an unsigned number: two 64-bit values can lie further apart than int64 holds.
+    const uint64_t rise = ya <= yb ? static_cast<uint64_t>(yb) - static_cast<uint64_t>(ya)
+                                   : static_cast<uint64_t>(ya) - static_cast<uint64_t>(yb);
+    return rise > static_cast<uint64_t>(length_);
+  }
+
+  void AddLine(int64_t xa, int64_t ya, int64_t xb, int64_t yb, bool xTooLarge) {
+    if (!MayJump(ya, yb)) return;
     lines_.push_back({xa, ya, xb, yb, xTooLarge});
     if (inPhaseC_) QueueBands(lines_.size() - 1, band_ + 1);
   }
 
   // The lines from point first to point last of the table, in order; a too-large y ends them.
   void AddTableLines(int32_t first, int32_t last) {
-    const int32_t* x = table_.PltX.data();
-    const int32_t* y = table_.PltY.data();
-    for (int32_t j = first; j < last; ++j) {
-      if (y[j] == kTooLarge || y[j + 1] == kTooLarge) {
+    const CoordinateColumn& x = table_.PltX;
+    const CoordinateColumn& y = table_.PltY;
+    for (size_t j = static_cast<size_t>(first); j < static_cast<size_t>(last); ++j) {
+      if (y.TooLarge(j) || y.TooLarge(j + 1)) {
         sentinel_ = lines_.size();
         sentinelStage_ = stage_;
         return;
       }
-      AddLine(x[j], y[j], x[j + 1], y[j + 1], x[j] == kTooLarge || x[j + 1] == kTooLarge);
+      const int64_t ya = y.At(j), yb = y.At(j + 1);
+      if (!MayJump(ya, yb)) continue;
+      const bool xTooLarge = x.TooLarge(j) || x.TooLarge(j + 1);
+      // A too-large x only makes the line's pieces fail; its value is never read.
+      AddLine(xTooLarge ? 0 : x.At(j), ya, xTooLarge ? 0 : x.At(j + 1), yb, xTooLarge);
     }
   }
 
@@ -146,10 +155,13 @@ class AddPointsRun {
   }
 
   // Queues line pos for the bands t >= from (up to N - 1) whose range [lo, hi] holds its start.
+  // A start outside 32 bits lies in no band whose boundaries fit 32 bits, and the scan fails
+  // at the first band whose boundaries do not.
   void QueueBands(size_t pos, int64_t from) {
-    const int32_t ya = lines_[pos].ya;
-    const int64_t t = Below(ya);
-    const bool onBoundary = (int64_t{ya} - bottom_) % length_ == 0;
+    const int64_t ya = lines_[pos].ya;
+    if (ya < kInt32Min || ya > kInt32Max) return;
+    const int64_t t = FloorDiv(ya - bottom_, length_);
+    const bool onBoundary = (ya - bottom_) % length_ == 0;
     for (int64_t band = onBoundary ? t - 1 : t; band <= t; ++band) {
       if (band >= from && band >= 1 && band <= int64_t{count_} - 1) queue_.push({band, pos});
     }
@@ -212,6 +224,7 @@ class AddPointsRun {
     } else {
       failing = std::min(failing, step > 0 ? lastPiece - from + 1 : from - firstBoundary_ + 1);
     }
+    failing = FirstCrossingFailure(line, from, step, failing);
     // Piece number n takes the point indexes last + 4n + 1 .. last + 4n + 4.
     const int64_t indexesLeft = FloorDiv(kInt32Max - last_ - 4, 4) + 1 - appended_;
     failing = std::min(failing, std::max<int64_t>(0, indexesLeft));
@@ -241,8 +254,42 @@ class AddPointsRun {
     BoundaryY(bottom_, m, length_);
     BoundaryY(bottom_, m + 1, length_);
     if (line.xTooLarge) throw CoordinateOverflow();
+    CrossingsOf(line, m);
     CheckedInt32(int64_t{last_} + 4 * appended_ + 4);
     throw OutOfMemoryError("more boundary pieces than the splitter holds");
+  }
+
+  // The crossings of piece m with its two boundaries; OverflowError when one does not fit.
+  std::pair<int32_t, int32_t> CrossingsOf(const Line& line, int64_t m) const {
+    return {CrossingX(line.xa, line.ya, line.xb, line.yb, BoundaryY(bottom_, m, length_)),
+            CrossingX(line.xa, line.ya, line.xb, line.yb, BoundaryY(bottom_, m + 1, length_))};
+  }
+
+  // The first of the first `count` pieces of a run (all with boundaries that fit) whose
+  // crossings do not fit 32 bits, or count. A crossing lies between the line's two x, so only
+  // a line with an x beyond 32 bits can have one that fails. Every step of the crossing's
+  // arithmetic is monotone in the boundary, so the pieces that fit are one stretch of the run:
+  // when the first one fits, those that fail all follow that stretch. Only the last search of a
+  // job finds one, which ends AddPoints, so the failures caught here are few.
+  int64_t FirstCrossingFailure(const Line& line, int32_t from, int step, int64_t count) const {
+    const auto inInt32 = [](int64_t x) { return x >= kInt32Min && x <= kInt32Max; };
+    if (count == 0 || (inInt32(line.xa) && inInt32(line.xb))) return count;
+    const auto fits = [&](int64_t k) {
+      try {
+        CrossingsOf(line, int64_t{from} + k * step);
+        return true;
+      } catch (const RunTimeError&) {
+        return false;
+      }
+    };
+    if (!fits(0)) return 0;
+    if (fits(count - 1)) return count;
+    int64_t fitting = 0, failing = count - 1;
+    while (failing - fitting > 1) {
+      const int64_t mid = fitting + (failing - fitting) / 2;
+      (fits(mid) ? fitting : failing) = mid;
+    }
+    return failing;
   }
 
   void Store(const Line& line, int32_t m) {
@@ -265,7 +312,8 @@ class AddPointsRun {
     if (n == 0) {
       AddTableLines(bounds_.back(), last_);
       if (sentinel_ != kNone) return;
-      AddLine(table_.PltX[last_], table_.PltY[last_], piece.xLo, piece.yLo, false);
+      const size_t closing = static_cast<size_t>(last_);
+      AddLine(table_.PltX.At(closing), table_.PltY.At(closing), piece.xLo, piece.yLo, false);
     } else {
       const Piece& before = out_.pieces[n - 1];
       AddLine(before.xHi, before.yHi, piece.xLo, piece.yLo, false);

@@ -49,12 +49,12 @@ struct ExtendedPoints {
 
   ExtendedPoints(const PointTable& points, const AddedPoints& added)
       : table(points), last(points.LastIndex()), pieces(added.pieces.data()) {}
-  int32_t X(int32_t i) const {
+  int64_t X(int32_t i) const {
     if (i <= last) return table.X(i);
     const Piece& piece = pieces[(i - last - 1) >> 2];
     return ((i - last - 1) & 2) ? piece.xHi : piece.xLo;
   }
-  int32_t Y(int32_t i) const {
+  int64_t Y(int32_t i) const {
     if (i <= last) return table.Y(i);
     const Piece& piece = pieces[(i - last - 1) >> 2];
     return ((i - last - 1) & 2) ? piece.yHi : piece.yLo;

@@ -9,7 +9,8 @@ namespace kerfline {
 
 namespace {
 
-constexpr uint64_t kLargest = std::numeric_limits<int32_t>::max();
+// The largest magnitude a coordinate can have, that of -2^63; any more digits make it too large.
+constexpr uint64_t kLargestMagnitude = uint64_t{1} << 63;
 // The closing point needs one more index.
 constexpr int32_t kMostPoints = std::numeric_limits<int32_t>::max() - 1;
 
@@ -27,6 +28,13 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
   return classes;
 }();
 
+// One more digit. A magnitude beyond the largest stays beyond it whatever digits follow, and
+// never wraps around.
+inline uint64_t WithDigit(uint64_t magnitude, unsigned char digit) {
+  return magnitude <= kLargestMagnitude / 10 ? magnitude * 10 + (digit - '0')
+                                             : kLargestMagnitude + 1;
+}
+
 }  // namespace
 
 PltReader::PltReader() = default;
@@ -40,12 +48,9 @@ void PltReader::Feed(std::string_view bytes) {
     if (mode_ == Mode::kCoordinates) {
       if (type == kDigit) {
         // The common case: run through the digits of one number at once.
-        uint64_t value = digits_[reading_] * 10 + (ch - '0');
-        while (p != end && kClasses[*p] == kDigit) {
-          if (value <= kLargest) value = value * 10 + (*p - '0');
-          ++p;
-        }
-        digits_[reading_] = value <= kLargest ? value : kLargest + 1;
+        uint64_t value = WithDigit(digits_[reading_], ch);
+        while (p != end && kClasses[*p] == kDigit) value = WithDigit(value, *p++);
+        digits_[reading_] = value;
         anyCoordinateChar_ = true;
         continue;
       }
@@ -56,16 +61,17 @@ void PltReader::Feed(std::string_view bytes) {
           break;
         case kSeparator:
           if (reading_ == 0) {
-            StoreFirst(TakeValue(0));
+            StoreFirst();
           } else {
-            StoreSecond(TakeValue(1));
+            StoreSecond();
           }
           reading_ ^= 1;
           anyCoordinateChar_ = true;
           break;
         case kEnd:
-          // "PD;" is a command of 3 characters and is dropped whole.
-          if (anyCoordinateChar_) StoreSecond(reading_ == 1 ? TakeValue(1) : 0);
+          // "PD;" is a command of 3 characters and is dropped whole. A pending first coordinate
+          // is lost; the second one's digits are none then, so it is 0.
+          if (anyCoordinateChar_) StoreSecond();
           if (tally_) CountCommand(anyCoordinateChar_);
           EndCommand();
           break;
@@ -98,27 +104,30 @@ void PltReader::Feed(std::string_view bytes) {
   }
 }
 
-int32_t PltReader::TakeValue(int which) {
-  const uint64_t digits = digits_[which];
+void PltReader::TakeValue(int which, CoordinateColumn& column) {
+  const uint64_t magnitude = digits_[which];
   digits_[which] = 0;
   const bool minus = minus_;
   minus_ = false;
-  if (digits > kLargest) return kTooLarge;
-  const int32_t value = static_cast<int32_t>(digits);
-  return minus ? -value : value;
+  if (magnitude > (minus ? kLargestMagnitude : kLargestMagnitude - 1)) {
+    column.AppendTooLarge();
+  } else {
+    // Negated as an unsigned number, so that -2^63 converts like any other.
+    column.Append(static_cast<int64_t>(minus ? 0 - magnitude : magnitude));
+  }
 }
 
-void PltReader::StoreFirst(int32_t value) {
+void PltReader::StoreFirst() {
   if (xCount_ >= kMostPoints) throw OverflowError("more points than 32-bit indexes can count");
   ++xCount_;
-  table_.PltX.push_back(value);
+  TakeValue(0, table_.PltX);
   SetPen(xCount_);
 }
 
-void PltReader::StoreSecond(int32_t value) {
+void PltReader::StoreSecond() {
   if (yCount_ >= kMostPoints) throw OverflowError("more points than 32-bit indexes can count");
   ++yCount_;
-  table_.PltY.push_back(value);
+  TakeValue(1, table_.PltY);
   SetPen(yCount_);
 }
 
@@ -152,8 +161,8 @@ PointTable PltReader::Finish() {
   if (tally_) tally_->unfinishedCommand = mode_ != Mode::kHead || headChars_ > 0;
   // A last command without its ";" is never used: undo what it stored. The pens it set all lie
   // at or after the closing point, which sets its own and cuts the rest.
-  table_.PltX.resize(static_cast<size_t>(xCountBefore_) + 1);
-  table_.PltY.resize(static_cast<size_t>(yCountBefore_) + 1);
+  table_.PltX.Resize(static_cast<size_t>(xCountBefore_) + 1);
+  table_.PltY.Resize(static_cast<size_t>(yCountBefore_) + 1);
   xCount_ = xCountBefore_;
   yCount_ = yCountBefore_;
   EndCommand();
@@ -165,9 +174,9 @@ PointTable PltReader::Finish() {
   // The closing point ends all three columns. Every command ends with a second coordinate, so
   // PltY is never shorter than PltX; the resize only cuts.
   const size_t last = static_cast<size_t>(xCount_) + 1;
-  table_.PltX.push_back(0);
-  table_.PltY.resize(last + 1, 0);
-  table_.PltY[last] = 0;
+  table_.PltX.Append(0);
+  table_.PltY.Resize(last);
+  table_.PltY.Append(0);
   table_.PltPen.resize(last + 1, Pen::kUp);
   table_.PltPen[last] = Pen::kUp;
   PointTable table = std::move(table_);
@@ -196,15 +205,12 @@ PointTable ReadPltText(std::string_view text) {
 StrokeBounds FindStrokes(const PointTable& table) {
   StrokeBounds bounds{0};
   const Pen* pen = table.PltPen.data();
-  const int32_t* x = table.PltX.data();
-  const int32_t* y = table.PltY.data();
   const int32_t last = table.LastIndex();
   for (int32_t a = 1; a <= last; ++a) {
     if (pen[a] == pen[a - 1]) continue;
     if (pen[a] == Pen::kDown && pen[a - 1] == Pen::kUp) {
-      // A mark too large to hold never equals anything, itself included.
-      const bool same = x[a - 1] == x[a] && y[a - 1] == y[a] && x[a] != kTooLarge &&
-                        y[a] != kTooLarge;
+      const size_t i = static_cast<size_t>(a);
+      const bool same = table.PltX.Same(i - 1, i) && table.PltY.Same(i - 1, i);
       bounds.push_back(same ? a : a - 1);
     } else if (pen[a] == Pen::kUp && pen[a - 1] == Pen::kDown) {
       bounds.push_back(a - 1);

@@ -38,12 +38,14 @@ class PltReader {
  private:
   enum class Mode : uint8_t { kHead, kSkip, kCoordinates };
 
-  void StoreFirst(int32_t value);
-  void StoreSecond(int32_t value);
+  // Complete the coordinate being read into PltX, or the second one into PltY.
+  void StoreFirst();
+  void StoreSecond();
   void SetPen(int32_t index);
   void EndCommand();
   void CountCommand(bool used);
-  int32_t TakeValue(int which);
+  // Appends the value of digits_[which] and minus_ to column, and clears both.
+  void TakeValue(int which, CoordinateColumn& column);
 
   PointTable table_;
   int32_t xCount_ = 0;
@@ -56,7 +58,7 @@ class PltReader {
   int reading_ = 0;  // 0: a first coordinate, 1: a second one
   bool minus_ = false;
   bool anyCoordinateChar_ = false;  // a character between the two letters and the ";"
-  uint64_t digits_[2] = {0, 0};
+  uint64_t digits_[2] = {0, 0};  // magnitudes; beyond 2^63 only "too large" counts
 
   // The counts before the command under way, restored when the file ends before its ";".
   int32_t xCountBefore_ = 0;

@@ -1,8 +1,11 @@
-// The splitter's point table and stroke table, and the rule for coordinates too large to hold.
+// The splitter's point table and stroke table, and how a coordinate is held.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -11,43 +14,119 @@ namespace kerfline {
 
 enum class Pen : uint8_t { kNone, kUp, kDown };
 
-// Coordinates are held as 32-bit whole numbers from -2147483647 to 2147483647. A coordinate
-// the reader cannot hold is kept as this mark, and using it is an overflow, reported by the
-// procedure that uses it.
-inline constexpr int32_t kTooLarge = std::numeric_limits<int32_t>::min();
-
+// Using a coordinate with more digits than 64 bits hold.
 inline RunTimeError CoordinateOverflow() {
-  return OverflowError("coordinate out of the 32-bit range");
+  return OverflowError("coordinate out of the 64-bit range");
 }
+
+// One coordinate column of the point table: every whole number of 64 bits exactly, and a mark
+// for one with more digits ("too large"), which only fails when it is used.
+//
+// Drawings in plotter units almost always fit 32 bits, so a column is a plain 32-bit vector, as
+// small and as quick to scan as one; a value outside -2147483647 .. 2147483647, or too large,
+// leaves the mark kWide in it and is held in a side list, which only a read that meets the mark
+// looks into. A value has one form only (in the 32-bit vector whenever it fits there), so
+// entries that differ there hold different values, and equal columns hold equal values.
+class CoordinateColumn {
+ public:
+  CoordinateColumn() = default;
+  CoordinateColumn(std::initializer_list<int64_t> values) {
+    for (int64_t value : values) Append(value);
+  }
+
+  void Append(int64_t value) {
+    if (value > kWide && value <= std::numeric_limits<int32_t>::max()) {
+      narrow_.push_back(static_cast<int32_t>(value));
+    } else {
+      AppendWide(value);
+    }
+  }
+  void AppendTooLarge() { AppendWide(std::nullopt); }
+  // Cuts the column to size entries, or extends it with zeros.
+  void Resize(size_t size);
+
+  size_t Size() const { return narrow_.size(); }
+
+  // The value at i, or nullopt when it is too large.
+  std::optional<int64_t> Get(size_t i) const {
+    const int32_t narrow = narrow_[i];
+    if (narrow != kWide) return narrow;
+    return WideAt(i).value;
+  }
+  // The value at i; a value too large is an overflow.
+  int64_t At(size_t i) const {
+    const int32_t narrow = narrow_[i];
+    return narrow != kWide ? narrow : Used(i);
+  }
+  bool TooLarge(size_t i) const { return narrow_[i] == kWide && !WideAt(i).value; }
+  // Whether i and j hold the same value. No digit of a value too large is kept, so it equals
+  // nothing, itself included.
+  bool Same(size_t i, size_t j) const {
+    const int32_t a = narrow_[i];
+    if (a != narrow_[j]) return false;
+    if (a != kWide) return true;
+    const std::optional<int64_t> value = WideAt(i).value;
+    return value && value == WideAt(j).value;
+  }
+
+  bool operator==(const CoordinateColumn&) const = default;
+
+  // Reads of a column for the writers' loops. A writer's every byte could, for all the compiler
+  // knows, change the column's vector, so a view keeps its start at hand as a plain pointer.
+  class View {
+   public:
+    explicit View(const CoordinateColumn& column)
+        : narrow_(column.narrow_.data()), column_(&column) {}
+    int64_t At(size_t i) const {
+      const int32_t narrow = narrow_[i];
+      return narrow != kWide ? narrow : column_->Used(i);
+    }
+    bool TooLarge(size_t i) const { return narrow_[i] == kWide && column_->TooLarge(i); }
+
+   private:
+    const int32_t* narrow_;
+    const CoordinateColumn* column_;
+  };
+
+ private:
+  static constexpr int32_t kWide = std::numeric_limits<int32_t>::min();
+
+  struct Wide {
+    int32_t index;
+    std::optional<int64_t> value;  // nullopt: too large
+    bool operator==(const Wide&) const = default;
+  };
+
+  void AppendWide(std::optional<int64_t> value);
+  const Wide& WideAt(size_t i) const;
+  int64_t Used(size_t i) const;
+
+  std::vector<int32_t> narrow_;
+  std::vector<Wide> wide_;  // by ascending index
+};
 
 // PltX, PltY and PltPen in parallel: index 0 is the dummy point (0, 0, no pen), 1 .. n the
 // points in file order, n + 1 the closing point (0, 0, up).
 struct PointTable {
-  std::vector<int32_t> PltX{0};
-  std::vector<int32_t> PltY{0};
+  CoordinateColumn PltX{0};
+  CoordinateColumn PltY{0};
   std::vector<Pen> PltPen{Pen::kNone};
 
-  int32_t LastIndex() const { return static_cast<int32_t>(PltX.size()) - 1; }
+  int32_t LastIndex() const { return static_cast<int32_t>(PltX.Size()) - 1; }
 };
 
 // StrokeBounds: index 0 holds 0; from index 1 the first and last point index of each stroke,
 // in pairs. StrokeBoundCount is size() - 1.
 using StrokeBounds = std::vector<int32_t>;
 
-// Reads of the point table as the writers make them: a coordinate too large to hold throws.
+// Reads of the point table as the writers make them: a coordinate too large throws.
 struct TablePoints {
-  const int32_t* x;
-  const int32_t* y;
+  CoordinateColumn::View x, y;
 
-  explicit TablePoints(const PointTable& table) : x(table.PltX.data()), y(table.PltY.data()) {}
-  int32_t X(int32_t i) const { return Checked(x[i]); }
-  int32_t Y(int32_t i) const { return Checked(y[i]); }
-  bool YTooLarge(int32_t i) const { return y[i] == kTooLarge; }
-
-  static int32_t Checked(int32_t value) {
-    if (value == kTooLarge) throw CoordinateOverflow();
-    return value;
-  }
+  explicit TablePoints(const PointTable& table) : x(table.PltX), y(table.PltY) {}
+  int64_t X(int32_t i) const { return x.At(static_cast<size_t>(i)); }
+  int64_t Y(int32_t i) const { return y.At(static_cast<size_t>(i)); }
+  bool YTooLarge(int32_t i) const { return y.TooLarge(static_cast<size_t>(i)); }
 };
 
 }  // namespace kerfline

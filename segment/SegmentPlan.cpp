@@ -30,12 +30,14 @@ int32_t BoundaryY(int32_t bottom, int64_t i, int32_t length) {
   return CheckedInt32(int64_t{bottom} + CheckedInt32(CheckedInt32(i) * int64_t{length}));
 }
 
-int32_t CrossingX(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t limit) {
+int32_t CrossingX(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int32_t limit) {
   // Three separate roundings in this order (the library is built without contraction into
-  // fused multiply-adds and with SSE arithmetic, so every build gives the same bytes).
-  const double d = (static_cast<double>(ya) - limit) * (static_cast<double>(xa) - xb);
-  const double q = d / (static_cast<double>(ya) - yb);
-  return RoundToInt32(static_cast<double>(xa) - q);
+  // fused multiply-adds and with SSE arithmetic, so every build gives the same bytes). A value
+  // beyond 2^53 becomes its nearest double, as its decimal text would.
+  const double xaValue = static_cast<double>(xa), yaValue = static_cast<double>(ya);
+  const double d = (yaValue - limit) * (xaValue - static_cast<double>(xb));
+  const double q = d / (yaValue - static_cast<double>(yb));
+  return RoundToInt32(xaValue - q);
 }
 
 }  // namespace kerfline

@@ -35,8 +35,9 @@ void PlanSegments(SplitterState& state, MessageSink& messages);
 int32_t BoundaryY(int32_t bottom, int64_t i, int32_t length);
 
 // The x where the line from point a (named first) to point b meets y = limit, rounded half to
-// even: d = (ya - limit) * (xa - xb), q = d / (ya - yb), x = xa - q. OverflowError when it does
-// not fit 32 bits (a horizontal line included).
-int32_t CrossingX(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t limit);
+// even: d = (ya - limit) * (xa - xb), q = d / (ya - yb), x = xa - q, with the points' values
+// as 64-bit floating point. OverflowError when it does not fit 32 bits (a horizontal line
+// included).
+int32_t CrossingX(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int32_t limit);
 
 }  // namespace kerfline

@@ -26,6 +26,9 @@ void MoveWriter::Flush() {
 
 namespace {
 
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
 // The bands a y value lies in, and the open range sameFrom < y < sameTo of values that lie in
 // that band alone (empty for a y on a boundary between two bands).
 struct BandsOfY {
@@ -38,8 +41,11 @@ class BandMap {
   explicit BandMap(const SplitterState& plan)
       : bottom_(plan.MarkBottom), length_(plan.SegmentLength), count_(plan.SegmentCount) {}
 
-  BandsOfY Of(int32_t y) const {
-    const int64_t above = int64_t{y} - bottom_;
+  BandsOfY Of(int64_t y) const {
+    // Every boundary a writer can use fits 32 bits, so a y beyond 32 bits lies in the same
+    // writers' bands as one just beyond; held there, the sums below cannot overflow.
+    y = std::clamp<int64_t>(y, kInt32Min - 1, kInt32Max + 1);
+    const int64_t above = y - bottom_;
     int64_t below = above / length_;
     if (above % length_ != 0 && above < 0) --below;
     const int64_t band = below + 1;  // B + (band - 1) S <= y < B + band S
@@ -82,7 +88,7 @@ void BandIndex::Build(const Points& points, std::span<const std::pair<int32_t, i
         if (tooLarge_ == kNoUnit) tooLarge_ = id;
         continue;
       }
-      const int32_t y = points.Y(i);
+      const int64_t y = points.Y(i);
       if (y > sameFrom && y < sameTo) continue;
       const BandsOfY of = map.Of(y);
       sameFrom = of.sameFrom;
@@ -138,12 +144,12 @@ void ForEachUnit(const BandIndex& index, int32_t band, Visit&& visit) {
 template <class Points>
 void WriteBand(const Points& points, const BandIndex& index, int32_t band, int64_t low,
                int64_t high, bool breakAtCrossings, MoveWriter& out) {
-  auto inside = [&](int32_t y) { return low <= y && y <= high; };
+  auto inside = [&](int64_t y) { return low <= y && y <= high; };
   auto breaks = [&] {
     if (breakAtCrossings) out.LineBreaks();
   };
   // Only called for a line a stroke really crosses, so never for a missing limit.
-  auto crossing = [&](int32_t first, int32_t yFirst, int32_t second, int32_t ySecond,
+  auto crossing = [&](int32_t first, int64_t yFirst, int32_t second, int64_t ySecond,
                       int64_t limit, bool entering) {
     const int32_t line = static_cast<int32_t>(limit);
     const int32_t x = CrossingX(points.X(first), yFirst, points.X(second), ySecond, line);
@@ -160,21 +166,21 @@ void WriteBand(const Points& points, const BandIndex& index, int32_t band, int64
   };
   ForEachUnit(index, band, [&](const StrokeUnit& unit) {
     if (unit.a == unit.s) {
-      const int32_t y = points.Y(unit.s);
+      const int64_t y = points.Y(unit.s);
       if (inside(y)) out.PenUp(points.X(unit.s), y);
     }
     for (int64_t o64 = unit.a; o64 <= unit.b; ++o64) {
       const int32_t o = static_cast<int32_t>(o64);
-      const int32_t y = points.Y(o);
+      const int64_t y = points.Y(o);
       if (!inside(y)) continue;
       if (o64 - 1 >= unit.s) {
-        const int32_t yBefore = points.Y(o - 1);
+        const int64_t yBefore = points.Y(o - 1);
         if (yBefore < low) crossing(o - 1, yBefore, o, y, low, true);
         if (yBefore > high) crossing(o - 1, yBefore, o, y, high, true);
       }
       out.PenDown(points.X(o), y);
       if (o64 + 1 <= unit.e) {
-        const int32_t yAfter = points.Y(o + 1);
+        const int64_t yAfter = points.Y(o + 1);
         if (yAfter < low) crossing(o, y, o + 1, yAfter, low, false);
         if (yAfter > high) crossing(o, y, o + 1, yAfter, high, false);
       }

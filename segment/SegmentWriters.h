@@ -27,8 +27,8 @@ class SegmentSink {
 class MoveWriter {
  public:
   explicit MoveWriter(SegmentSink& sink);
-  void PenUp(int32_t x, int32_t y) { Move('U', x, y); }
-  void PenDown(int32_t x, int32_t y) { Move('D', x, y); }
+  void PenUp(int64_t x, int64_t y) { Move('U', x, y); }
+  void PenDown(int64_t x, int64_t y) { Move('D', x, y); }
   // The CR LF CR LF that follows every move the middle writer makes at a crossing point.
   void LineBreaks();
   // Hands the buffer to the sink (emptied first, so a failed write is never repeated).
@@ -36,9 +36,9 @@ class MoveWriter {
 
  private:
   static constexpr size_t kSize = size_t{1} << 16;
-  static constexpr size_t kLongestMove = 2 + 11 + 1 + 11 + 1 + 4;
+  static constexpr size_t kLongestMove = 2 + kMaxDecimalChars + 1 + kMaxDecimalChars + 1 + 4;
 
-  void Move(char pen, int32_t x, int32_t y) {
+  void Move(char pen, int64_t x, int64_t y) {
     if (used_ > kSize - kLongestMove) Flush();
     char* out = buffer_.get() + used_;
     *out++ = 'P';

@@ -238,6 +238,25 @@ TEST(Preview, NamesEscapedAndMissingPathsRefused) {
   EXPECT_THROW(PreviewOf({job.File("nothing-here")}, out, notes), RunTimeError);
 }
 
+// A table point beyond 32 bits is drawn where it lies; one out at the 64-bit limits is drawn at
+// 10^18, where the picture's margins and sizes still fit 64 bits.
+TEST(Preview, PointsBeyond32BitsAreDrawnAndTheFarthestAt10To18) {
+  TestFolder job, out;
+  const std::string far = job.File("far.plt");
+  TestFolder::Write(far, "PU3000000000,-3000000000;PD-9223372036854775808,9223372036854775807;");
+  std::vector<std::string> notes;
+  const Preview preview = PreviewOf({far}, out, notes);
+  EXPECT_NE(preview.svg.find(
+                "<path class=\"cut\" d=\"M3000000000 3000000000 L-1000000000000000000 "
+                "-1000000000000000000\"/>"),
+            std::string::npos);
+  // The drawing spans 10^18 + 3 * 10^9 units; the margin is 40 thousandths of that.
+  EXPECT_EQ(preview.view.left, -1040000000120000000);
+  EXPECT_EQ(preview.view.bottom, -40000003120000000);
+  EXPECT_EQ(preview.view.right, 40000003120000000);
+  EXPECT_EQ(preview.view.top, 1040000000120000000);
+}
+
 // Each stand-in sender draws the job it reads, even when the folder holds the other one's too.
 TEST(SenderPreview, EachSenderDrawsItsOwnJobBesideTheLog) {
   TestFolder job;

@@ -49,12 +49,12 @@ const ReportCase kReportCases[] = {
      "50.000 mm)\n"
      "  SB4;  multi-mark: 4 marks\n"},
     {"strip file: mark lines after the body, a coordinate too large, below the origin",
-     "PU-12,800;PD120,800;PD99999999999,5;TB4000,2000,4400,-12;\r\nSB0;\r\n",
-     "job: 65 bytes\n"
+     "PU-12,800;PD120,800;PD99999999999999999999,5;TB4000,2000,4400,-12;\r\nSB0;\r\n",
+     "job: 74 bytes\n"
      "commands read: 2 PD, 1 PU\n"
      "commands dropped: 1 SB, 1 TB\n"
      "points: 3 (1 pen up, 2 pen down)\n"
-     "warning: 1 coordinate too large for 32 bits: their points are left out below, the "
+     "warning: 1 coordinate too large for 64 bits: their points are left out below, the "
      "splitter's writers stop at them\n"
      "strokes: 1\n"
      "box of all points: x -12 .. 120, y 800 .. 800 plotter units = x -0.300 .. 3.000, y 20.000 "
@@ -66,6 +66,22 @@ const ReportCase kReportCases[] = {
      "  TB4000,2000,4400,-12;  mark box: 4000 x 2000, x 400 .. 4400, y -12 .. 1988 (100.000 x "
      "50.000 mm)\n"
      "  SB0;  multi-mark: off\n"},
+    {"coordinates beyond 32 bits are points like any other, out to the 64-bit limits",
+     "PU-9223372036854775808,5;PD9223372036854775807,-2147483648;PD3000000000,800;",
+     "job: 76 bytes\n"
+     "commands read: 2 PD, 1 PU\n"
+     "commands dropped: none\n"
+     "points: 3 (1 pen up, 2 pen down)\n"
+     "strokes: 1\n"
+     "box of all points: x -9223372036854775808 .. 9223372036854775807, y -2147483648 .. 800 "
+     "plotter units = x -230584300921369395.200 .. 230584300921369395.175, y -53687091.200 .. "
+     "20.000 mm (461168601842738790.375 x 53687111.200 mm)\n"
+     "box of the pen-down moves: x -9223372036854775808 .. 9223372036854775807, y -2147483648 "
+     ".. 800 plotter units = x -230584300921369395.200 .. 230584300921369395.175, y "
+     "-53687091.200 .. 20.000 mm (461168601842738790.375 x 53687111.200 mm)\n"
+     // 2^64 and 2^63 - 3 * 10^9, summed as doubles
+     "pen-down length: 27670116107564326912 plotter units = 691752902689108224.000 mm\n"
+     "no DB, TB or SB lines\n"},
     {"the reader's quirks: pen down first, columns out of step, dropped and unfinished commands",
      "PD10,10;pu5,5;PU;IN;PU5;PD20,30;PD1",
      "job: 35 bytes\n"
@@ -155,6 +171,9 @@ TEST(MillimetreText, ExactToTheThousandth) {
   EXPECT_EQ(MillimetreText(-12), "-0.300");
   EXPECT_EQ(MillimetreText(4400), "110.000");
   EXPECT_EQ(MillimetreText(-2147483648LL), "-53687091.200");
+  EXPECT_EQ(MillimetreText(INT64_MIN), "-230584300921369395.200");
+  EXPECT_EQ(MillimetreSpanText(-12, 120), "3.300");
+  EXPECT_EQ(MillimetreSpanText(INT64_MIN, INT64_MAX), "461168601842738790.375");
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ inline RandomJob MakeRandomJob(uint32_t seed) {
   const int low = job.markBottom - 800, high = job.markTop + 800;
   auto coordinate = [&](bool vertical) {
     switch (pick(0, 40)) {
-      case 0: return std::string(pick(0, 20) == 0 ? "99999999999" : "7");
+      case 0: {  // now and then beyond 32 bits, or beyond 64 bits
+        const int far = pick(0, 20);
+        return std::string(far == 0 ? "99999999999" : far == 1 ? "99999999999999999999" : "7");
+      }
       case 1: return std::string("-") + std::to_string(pick(0, 100));
       case 2: return std::to_string(pick(0, 99)) + "." + std::to_string(pick(0, 9));
       case 3: return std::string();

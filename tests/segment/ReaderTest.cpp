@@ -1,6 +1,9 @@
 // The reader and FindStrokes on the inputs that show each of their rules.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,10 +12,12 @@
 namespace kerfline {
 namespace {
 
+using Values = std::vector<std::optional<int64_t>>;
+
 struct ReaderCase {
   const char* name;
   std::string plt;
-  std::vector<int32_t> x, y;
+  Values x, y;
   std::string pens;  // ' ' none, 'U', 'D'
   StrokeBounds bounds;
 };
@@ -23,7 +28,17 @@ std::string PenText(const std::vector<Pen>& pens) {
   return text;
 }
 
-constexpr int32_t kBig = kTooLarge;
+Values ValuesOf(const CoordinateColumn& column) {
+  Values values;
+  for (size_t i = 0; i < column.Size(); ++i) values.push_back(column.Get(i));
+  return values;
+}
+
+// A coordinate with more digits than 64 bits hold.
+const std::optional<int64_t> kBig;
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
+constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 
 const ReaderCase kReaderCases[] = {
     {"no pen moves of four characters or more", "IN;SP1;PU;PD;PA;", {0, 0}, {0, 0}, " U", {0}},
@@ -50,8 +65,21 @@ const ReaderCase kReaderCases[] = {
      {0, 1, 0}, {0, 2, 0}, " UU", {0}},
     {"largest coordinates", "PD2147483647,-2147483647;", {0, 2147483647, 0},
      {0, -2147483647, 0}, " DU", {0, 1}},
-    {"coordinates too large are marked", "PU1,2147483648;PD99999999999999999999999,1;",
-     {0, 1, kBig, 0}, {0, kBig, 1, 0}, " UDU", {0, 1, 2}},
+    {"coordinates beyond 32 bits held, beyond 64 bits marked",
+     "PU1,2147483648;PD99999999999999999999999,1;", {0, 1, kBig, 0}, {0, 2147483648, 1, 0},
+     " UDU", {0, 1, 2}},
+    {"64-bit limits held, one more marked",
+     "PD9223372036854775807,-9223372036854775808;PU-9223372036854775809,9223372036854775808;",
+     {0, kInt64Max, kBig, 0}, {0, kInt64Min, kBig, 0}, " DUU", {0, 1}},
+    {"digits past 2^64 do not wrap around", "PD18446744073709551621,18446744073709551615;",
+     {0, kBig, 0}, {0, kBig, 0}, " DU", {0, 1}},
+    {"leading zeros are no digits too many",
+     "PD000000000000000000000001,-00000000000000000000002147483648;", {0, 1, 0},
+     {0, kInt32Min, 0}, " DU", {0, 1}},
+    {"equal values beyond 32 bits start the stroke on the pen-down point",
+     "PU-2147483648,3000000000;PD-2147483648,3000000000,99999999999,-5;PU0,0;",
+     {0, kInt32Min, kInt32Min, 99999999999, 0, 0}, {0, 3000000000, 3000000000, -5, 0, 0},
+     " UDDUU", {0, 2, 3}},
     {"letters inside numbers skipped", "PDx1y2z,3e4;", {0, 12, 0}, {0, 34, 0}, " DU", {0, 1}},
 };
 
@@ -62,8 +90,8 @@ class ReaderCases : public ::testing::TestWithParam<ReaderCase> {};
 TEST_P(ReaderCases, FillsTheTableAndFindsTheStrokes) {
   const ReaderCase& c = GetParam();
   const PointTable table = ReadPltText(c.plt);
-  EXPECT_EQ(table.PltX, c.x);
-  EXPECT_EQ(table.PltY, c.y);
+  EXPECT_EQ(ValuesOf(table.PltX), c.x);
+  EXPECT_EQ(ValuesOf(table.PltY), c.y);
   EXPECT_EQ(PenText(table.PltPen), c.pens);
   EXPECT_EQ(FindStrokes(table), c.bounds);
 }
@@ -80,8 +108,28 @@ INSTANTIATE_TEST_SUITE_P(Reader, ReaderCases, ::testing::ValuesIn(kReaderCases),
 TEST(Reader, SameCoordinatesTooLargeStillStartTheStrokeAtThePenUpPoint) {
   // A coordinate the table cannot hold never equals another, so the stroke keeps the point the
   // pen was lowered from.
-  EXPECT_EQ(FindStrokes(ReadPltText("PU99999999999,1;PD99999999999,1;PU0,0;")),
+  EXPECT_EQ(FindStrokes(ReadPltText("PU99999999999999999999,1;PD99999999999999999999,1;PU0,0;")),
             (StrokeBounds{0, 1, 2}));
+}
+
+TEST(Reader, PenDownPointIsTheSameOnlyWhenBothValuesAre) {
+  struct SameCase {
+    const char* plt;
+    StrokeBounds bounds;
+  };
+  const SameCase cases[] = {
+      {"PU99999999999,1;PD99999999999,1;PU0,0;", {0, 2, 2}},
+      {"PU99999999999,1;PD99999999998,1;PU0,0;", {0, 1, 2}},
+      {"PU1,-9223372036854775808;PD1,-9223372036854775808;PU0,0;", {0, 2, 2}},
+      {"PU1,-9223372036854775808;PD1,-9223372036854775807;PU0,0;", {0, 1, 2}},
+      // The largest 32-bit magnitude beside the smallest 32-bit value, which is held apart.
+      {"PU5,-2147483648;PD5,-2147483647;PU0,0;", {0, 1, 2}},
+      {"PU-2147483648,0;PD2147483648,0;PU0,0;", {0, 1, 2}},
+      {"PU-2147483648,0;PD-2147483648,-0;PU0,0;", {0, 2, 2}},
+  };
+  for (const SameCase& c : cases) {
+    EXPECT_EQ(FindStrokes(ReadPltText(c.plt)), c.bounds) << c.plt;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tests/segment/ReferenceSplitter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -19,27 +20,28 @@ namespace kerfline::testing {
 
 namespace {
 
-constexpr int64_t kMark = std::numeric_limits<int64_t>::min();  // a coordinate too large
+// A coordinate: a whole number of 64 bits, or nullopt for one with more digits, too large.
+using Value = std::optional<int64_t>;
 struct TooManyPieces {};
 
 struct Table {
-  std::vector<int64_t> x{0}, y{0};
+  std::vector<Value> x{0}, y{0};
   std::vector<char> pen{' '};
 };
 
-int64_t DigitsValue(const std::string& digits, bool minus) {
+Value DigitsValue(const std::string& digits, bool minus) {
+  const std::string text = (minus ? "-" : "") + (digits.empty() ? "0" : digits);
   int64_t value = 0;
-  for (char c : digits) {
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max()) return kMark;
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) {
+    return std::nullopt;
   }
-  return minus ? -value : value;
+  return value;
 }
 
 Table Read(std::string_view text) {
   Table t;
   int64_t xCount = 0, yCount = 0;
-  auto put = [](std::vector<int64_t>& column, int64_t index, int64_t value) {
+  auto put = [](std::vector<Value>& column, int64_t index, Value value) {
     if (static_cast<int64_t>(column.size()) <= index) column.resize(index + 1, 0);
     column[index] = value;
   };
@@ -67,7 +69,7 @@ Table Read(std::string_view text) {
     bool minus = false;
     int reading = 0;
     auto complete = [&](int which) {
-      const int64_t value = DigitsValue(digits[which], minus);
+      const Value value = DigitsValue(digits[which], minus);
       digits[which].clear();
       minus = false;
       if (which == 0) {
@@ -107,8 +109,8 @@ std::vector<int64_t> Strokes(const Table& t) {
   std::vector<int64_t> bounds{0};
   for (size_t a = 1; a < t.pen.size(); ++a) {
     if (t.pen[a] == 'D' && t.pen[a - 1] == 'U') {
-      const bool same = t.x[a - 1] == t.x[a] && t.y[a - 1] == t.y[a] && t.x[a] != kMark &&
-                        t.y[a] != kMark;
+      // A value too large is no number the table holds, so it equals nothing, itself included.
+      const bool same = t.x[a] && t.y[a] && t.x[a - 1] == t.x[a] && t.y[a - 1] == t.y[a];
       bounds.push_back(same ? a : a - 1);
     }
     if (t.pen[a] == 'U' && t.pen[a - 1] == 'D') bounds.push_back(a - 1);
@@ -118,18 +120,19 @@ std::vector<int64_t> Strokes(const Table& t) {
 
 // One segment's working tables and writers.
 struct Segment {
-  std::vector<int64_t> segX, segY, bounds;
+  std::vector<Value> segX, segY;
+  std::vector<int64_t> bounds;
   int32_t bottom, length, count, k;
   std::string body;
   int64_t pieces = 0;
 
-  int32_t X(int64_t i) const {
-    if (segX.at(i) == kMark) throw CoordinateOverflow();
-    return static_cast<int32_t>(segX[i]);
+  int64_t X(int64_t i) const {
+    if (!segX.at(i)) throw CoordinateOverflow();
+    return *segX[i];
   }
-  int32_t Y(int64_t i) const {
-    if (segY.at(i) == kMark) throw CoordinateOverflow();
-    return static_cast<int32_t>(segY[i]);
+  int64_t Y(int64_t i) const {
+    if (!segY.at(i)) throw CoordinateOverflow();
+    return *segY[i];
   }
   void Move(const char* pen, int64_t x, int64_t y) {
     body += pen;
@@ -187,7 +190,7 @@ struct Segment {
     }
   }
 
-  int32_t Bound(int32_t y, double offset) const {
+  int32_t Bound(int64_t y, double offset) const {
     return RoundToInt32(std::floor((static_cast<double>(y) - bottom) / length) + offset);
   }
 
@@ -196,7 +199,7 @@ struct Segment {
     {
       const int32_t low = BoundaryY(bottom, 1, length), high = BoundaryY(bottom, 2, length);
       Lines(static_cast<int64_t>(bounds.size()) - 1, [&](int64_t j) {
-        const int32_t ya = Y(j), yb = Y(j + 1);
+        const int64_t ya = Y(j), yb = Y(j + 1);
         if (ya <= low && yb > high) {
           const int32_t q = Bound(yb, -1);
           for (int64_t m = 1; m <= q; ++m) AppendPiece(j, m);
@@ -206,7 +209,7 @@ struct Segment {
     {
       const int32_t top = BoundaryY(bottom, n, length), lastLow = BoundaryY(bottom, n - 1, length);
       Lines(static_cast<int64_t>(bounds.size()) - 1, [&](int64_t j) {
-        const int32_t ya = Y(j), yb = Y(j + 1);
+        const int64_t ya = Y(j), yb = Y(j + 1);
         if (ya > top && yb < lastLow) {
           const int32_t r = Bound(yb, 1);
           for (int64_t m = n - 1; m >= r; --m) AppendPiece(j, m);
@@ -219,7 +222,7 @@ struct Segment {
       const int32_t belowLo = CheckedInt32(int64_t{lo} - length);
       const int32_t aboveHi = CheckedInt32(int64_t{hi} + length);
       Lines(static_cast<int64_t>(bounds.size()) - 1, [&](int64_t j) {
-        const int32_t ya = Y(j), yb = Y(j + 1);
+        const int64_t ya = Y(j), yb = Y(j + 1);
         if (ya < lo || ya > hi) return;
         if (yb < belowLo) {
           const int32_t r = Bound(yb, 1);
@@ -234,7 +237,7 @@ struct Segment {
   }
 
   void Between(int32_t low, int32_t high) {
-    auto inside = [&](int32_t y) { return low <= y && y <= high; };
+    auto inside = [&](int64_t y) { return low <= y && y <= high; };
     auto cross = [&](int64_t a, int64_t b, int32_t line, const char* first, const char* second) {
       const int32_t xc = CrossingX(X(a), Y(a), X(b), Y(b), line);
       Move(first, xc, line);
@@ -308,12 +311,12 @@ std::optional<SplitResult> ReferenceSplit(std::string_view plt, int32_t segmentC
       if (k == 1) {
         Trap(result.messages, "PrintFirstPart", [&] {
           const int32_t limit = BoundaryY(segment.bottom, 1, segment.length);
-          segment.OneSide(limit, [&](int32_t y) { return y <= limit; });
+          segment.OneSide(limit, [&](int64_t y) { return y <= limit; });
         });
       } else if (k == segmentCount) {
         Trap(result.messages, "PrintSecondPart", [&] {
           const int32_t limit = BoundaryY(segment.bottom, int64_t{k} - 1, segment.length);
-          segment.OneSide(limit, [&](int32_t y) { return y >= limit; });
+          segment.OneSide(limit, [&](int64_t y) { return y >= limit; });
         });
       } else {
         Trap(result.messages, "AddPoints", [&] { segment.AddPoints(); });

@@ -13,7 +13,8 @@ namespace {
 const std::string kBreak = "\r\n\r\n";
 const std::string kOdd(kOddStrokeBoundsMessage);
 const std::string kCoordinateFailure =
-    "Error 6 (Overflow: coordinate out of the 32-bit range) in procedure ";
+    "Error 6 (Overflow: coordinate out of the 64-bit range) in procedure ";
+const std::string k32BitFailure = "Error 6 (Overflow: 32-bit value out of range) in procedure ";
 
 struct JobCase {
   const char* name;
@@ -81,11 +82,58 @@ const JobCase kJobCases[] = {
      {std::nullopt, std::nullopt},
      {std::string(kZeroSegmentLengthMessage), std::string(kZeroSegmentLengthMessage)}},
     {"coordinate too large: each writer reports it and keeps what it wrote",
-     "PU1,1;PD2,99999999999;PU0,0;", 3, 3000, 0, {"PU1,1;PD1,1;", "", ""},
+     "PU1,1;PD2,99999999999999999999;PU0,0;", 3, 3000, 0, {"PU1,1;PD1,1;", "", ""},
      {kCoordinateFailure + "PrintFirstPart of Form frmMain",
       kCoordinateFailure + "AddPoints of Form frmMain",
       kCoordinateFailure + "Command1_Click of Form frmMain",
       kCoordinateFailure + "PrintSecondPart of Form frmMain"}},
+    // Table values are whole numbers of 64 bits; only what the writers compute is 32-bit.
+    {"values beyond 32 bits on both sides of the boundary",
+     "PU0,0;PD0,3000.000000;PU5,5;PD100,100;PU0,0;", 2, 2000, 0,
+     {"PU0,0;PD0,0;PD0,1000;PU0,1000;PU5,5;PD5,5;PD100,100;",
+      "PU0,1000;PD0,1000;PD0,3000000000;"},
+     {}},
+    {"values beyond 32 bits written back exactly in every segment",
+     "PU-5000000000,1500;PD5000000000,1500;"
+     "PU-2147483648,-2147483648;PD0,-3000000000,9223372036854775807,-9223372036854775808;"
+     "PU-2147483648,2147483648;PD-9223372036854775808,9223372036854775807;PU0,0;",
+     3, 3000, 0,
+     {"PU-2147483648,-2147483648;PD-2147483648,-2147483648;PD0,-3000000000;"
+      "PD9223372036854775807,-9223372036854775808;",
+      "PU-5000000000,1500;PD-5000000000,1500;PD5000000000,1500;",
+      "PU-2147483648,2147483648;PD-2147483648,2147483648;"
+      "PD-9223372036854775808,9223372036854775807;"},
+     {}},
+    {"crossings of lines with ends beyond 32 bits",
+     "PU-3000000000,-3000000000;PD3000000000,3000000000;PU0,0;", 2, 2000, 0,
+     {"PU-3000000000,-3000000000;PD-3000000000,-3000000000;PD1000,1000;PU1000,1000;",
+      "PU1000,1000;PD1000,1000;PD3000000000,3000000000;"},
+     {}},
+    {"middle segment crossing from an x beyond 32 bits",
+     "PU5000000000,1500;PD-5000000000,2500;PU0,0;", 3, 3000, 0,
+     {"", "PU5000000000,1500;PD5000000000,1500;PD0,2000;" + kBreak + "PU0,2000;" + kBreak,
+      "PU0,2000;PD0,2000;PD-5000000000,2500;"},
+     {}},
+    {"boundary piece of a line from beyond 32 bits",
+     "PU-3000000000,-3000000000;PD2500,2500;PU0,0;", 3, 3000, 0,
+     {"PU-3000000000,-3000000000;PD-3000000000,-3000000000;PD1000,1000;PU1000,1000;",
+      "PU1000,1000;PD1000,1000;PD2000,2000;", "PU2000,2000;PD2000,2000;PD2500,2500;"},
+     {}},
+    {"boundary piece whose crossing does not fit: AddPoints fails there, the pieces before stay",
+     "PU0,0;PD-3000000000,30000;PU0,0;", 3, 3000, 0,
+     {"PU0,0;PD0,0;PD-100000000,1000;PU-100000000,1000;",
+      "PU-100000000,1000;PD-100000000,1000;PD-200000000,2000;PU-200000000,2000;"
+      "PD-200000000,2000;PD-200000000,2000;" + kBreak + "PU-200000000,2000;" + kBreak,
+      "PU-200000000,2000;PD-200000000,2000;PD-3000000000,30000;"},
+     {k32BitFailure + "AddPoints of Form frmMain"}},
+    {"boundary piece whose crossings fit only further up: AddPoints fails at the first",
+     "PU-3000000000,0;PD0,30000;PU0,0;", 3, 3000, 0, {"PU-3000000000,0;PD-3000000000,0;", "", ""},
+     {k32BitFailure + "PrintFirstPart of Form frmMain", k32BitFailure + "AddPoints of Form frmMain",
+      k32BitFailure + "PrintSecondPart of Form frmMain"}},
+    {"crossing beyond 32 bits: each writer reports it and keeps what it wrote",
+     "PU0,0;PD10000000000000,2000;PU0,0;", 2, 2000, 0, {"PU0,0;PD0,0;", ""},
+     {k32BitFailure + "PrintFirstPart of Form frmMain",
+      k32BitFailure + "PrintSecondPart of Form frmMain"}},
 };
 
 void PrintTo(const JobCase& c, std::ostream* out) { *out << c.name; }
