@@ -79,8 +79,12 @@ class AddPointsRun {
   }
 
   void AddLine(int64_t xa, int64_t ya, int64_t xb, int64_t yb, bool xTooLarge) {
-    if (!MayJump(ya, yb)) return;
-    lines_.push_back({xa, ya, xb, yb, xTooLarge});
+    if (MayJump(ya, yb)) KeepLine({xa, ya, xb, yb, xTooLarge});
+  }
+
+  // A line that may jump a band, kept for the phases that follow.
+  void KeepLine(const Line& line) {
+    lines_.push_back(line);
     if (inPhaseC_) QueueBands(lines_.size() - 1, band_ + 1);
   }
 
@@ -98,7 +102,7 @@ class AddPointsRun {
       if (!MayJump(ya, yb)) continue;
       const bool xTooLarge = x.TooLarge(j) || x.TooLarge(j + 1);
       // A too-large x only makes the line's pieces fail; its value is never read.
-      AddLine(xTooLarge ? 0 : x.At(j), ya, xTooLarge ? 0 : x.At(j + 1), yb, xTooLarge);
+      KeepLine({xTooLarge ? 0 : x.At(j), ya, xTooLarge ? 0 : x.At(j + 1), yb, xTooLarge});
     }
   }
 

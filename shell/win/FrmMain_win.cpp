@@ -35,6 +35,19 @@ int ImageIndex(ImageId id) {
 
 HINSTANCE ProgramInstance() { return GetModuleHandleW(nullptr); }
 
+// The button of a mouse-down message as MouseDown numbers it: 1 left, 2 right, 4 middle.
+int ButtonOf(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      return 1;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      return 2;
+    default:
+      return 4;
+  }
+}
+
 void RegisterClasses(WNDPROC toolbarProc, WNDPROC imageProc) {
   static const bool registered = [&] {
     WNDCLASSEXW toolbar = {};
@@ -386,9 +399,7 @@ LRESULT CALLBACK FrmMain::ImageProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK: {
-      const int button = message == WM_LBUTTONDOWN                                  ? 1
-                         : message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK ? 2
-                                                                                    : 4;
+      const int button = ButtonOf(message);
       POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       ClientToScreen(window, &at);
       self->ImageMouseDown(kImageLayout[index].id, button, at);

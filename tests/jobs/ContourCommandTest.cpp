@@ -142,44 +142,36 @@ TEST(ContourCommandTest, TracedContourAloneIsExported) {
 }
 
 TEST(ContourCommandTest, MarkLinePrefixSwitchesItsLayerOff) {
-  // "MarkLine1" on A goes off, the ordinary shape on B on; with a traced contour on C, C alone
-  // stays on.
   const char* layers = R"(
     {"name": "A", "shapes": [{"id": "m1", "name": "MarkLine1", "rect": [0, 0, 1, 1]}]},
     {"name": "B", "shapes": [{"id": "b", "name": "Plain", "rect": [0, 0, 1, 1]}]},
     {"name": "C", "shapes": [{"id": "c", "name": "TraceLine", "rect": [0, 0, 1, 1]}]},
+    {"name": "D", "shapes": [{"id": "m2", "name": "MarkLine2", "rect": [0, 0, 1, 1]},
+                             {"id": "d", "name": "Plain", "rect": [0, 0, 1, 1]}]},
     {"name": "MarkLayer", "shapes": [{"id": "ml", "name": "MarkLine", "rect": [0, 0, 10, 10]}]})";
-  {
-    JobWorld world(Document(layers, R"("m1", "b")", R"("currentShape": null)"));
+  const struct {
+    const char* selection;
+    std::vector<std::string> logStart;
+  } cases[] = {
+      // "MarkLine1" on A goes off, the ordinary shape on B on.
+      {R"("m1", "b")",
+       LogBuilder().Included("MarkLayer", false).Included("A", false).Included("B", true).Build()},
+      // With a traced contour on C, C alone stays on.
+      {R"("m1", "b", "c")",
+       LogBuilder().Included("MarkLayer", false).Included("A", false).Included("B", true)
+           .Included("C", true).Included("A", false).Included("B", false).Included("C", true)
+           .Build()},
+      // A mark and an ordinary shape on one layer: the last switch stands.
+      {R"("m2", "d")",
+       LogBuilder().Included("MarkLayer", false).Included("D", false).Included("D", true).Build()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selection);
+    JobWorld world(Document(layers, c.selection, R"("currentShape": null)"));
     ContouroutClick(*world.program, world.toolbar);
     const auto log = world.host->HostLog();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
-              LogBuilder().Included("MarkLayer", false).Included("A", false).Included("B", true).Build());
-  }
-  {
-    JobWorld world(Document(layers, R"("m1", "b", "c")", R"("currentShape": null)"));
-    ContouroutClick(*world.program, world.toolbar);
-    const auto log = world.host->HostLog();
-    ASSERT_GE(log.size(), 7u);
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 7),
-              LogBuilder().Included("MarkLayer", false).Included("A", false).Included("B", true)
-                  .Included("C", true).Included("A", false).Included("B", false).Included("C", true)
-                  .Build());
-  }
-  {
-    // A mark and an ordinary shape on one layer: the last switch stands.
-    const char* shared = R"(
-      {"name": "A", "shapes": [{"id": "m1", "name": "MarkLine1", "rect": [0, 0, 1, 1]},
-                               {"id": "b", "name": "Plain", "rect": [0, 0, 1, 1]}]},
-      {"name": "MarkLayer", "shapes": [{"id": "ml", "name": "MarkLine", "rect": [0, 0, 10, 10]}]})";
-    JobWorld world(Document(shared, R"("m1", "b")", R"("currentShape": null)"));
-    ContouroutClick(*world.program, world.toolbar);
-    const auto log = world.host->HostLog();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
-              LogBuilder().Included("MarkLayer", false).Included("A", false).Included("A", true)
-                  .Build());
+    ASSERT_GE(log.size(), c.logStart.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + c.logStart.size()), c.logStart);
   }
 }
 
