@@ -22,7 +22,8 @@ setup() {
 
 configure() {  # configure NAME [cmake args...]
   local dir=build/$1; shift
-  [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKERFLINE_WERROR=ON "$@" >/dev/null
 }
 
 build_native() { configure native; cmake --build build/native -j "$jobs"; }

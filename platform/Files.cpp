@@ -1,10 +1,14 @@
-// File writes through C stdio, each failure raised as a RunTimeError that names the call.
+// File reads and writes through C stdio, each failure raised as a RunTimeError that names the
+// call, the file and the system's reason.
 #include "platform/Files.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "platform/Errors.h"
+#include "platform/FileOpen.h"
 
 namespace kerfline {
 
@@ -15,82 +19,113 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-FileHandle Open(const std::string& path, const char* mode) {
-  FileHandle file(std::fopen(path.c_str(), mode));
-  if (!file) throw FileAccessError(std::string("fopen(") + mode + ")", path);
+FileHandle Open(const std::string& path, WriteMode mode, const char* call) {
+  FileHandle file(OpenForWriting(path, mode));
+  if (!file) throw FileAccessError(call, path, errno);
   return file;
 }
 
-void WriteAndClose(FileHandle file, const std::string& path, std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    throw WriteFailedError(path);
+void Write(std::FILE* file, const std::string& path, std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    throw WriteFailedError(path, errno);
   }
-  if (std::fclose(file.release()) != 0) throw WriteFailedError(path);
+}
+
+void WriteAndClose(FileHandle file, const std::string& path, std::string_view bytes) {
+  Write(file.get(), path, bytes);
+  if (std::fclose(file.release()) != 0) throw WriteFailedError(path, errno);
+}
+
+// A name beside path that no other writer of this process or another one picks.
+std::string SiblingName(const std::string& path, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  const auto self = reinterpret_cast<std::uintptr_t>(&counter) >> 4;
+  return path + ".new-" + std::to_string(self % 1000003) + "-" +
+         std::to_string(counter.fetch_add(1) + attempt);
 }
 
 }  // namespace
 
 void OverwriteAtStart(const std::string& path, std::string_view bytes) {
-  // "r+b" keeps the length but needs the file; create it empty first when it is missing.
-  std::FILE* existing = std::fopen(path.c_str(), "r+b");
-  FileHandle file(existing ? existing : Open(path, "w+b").release());
+  // Updating keeps the length but needs the file; create it empty first when it is missing.
+  FileHandle file(OpenForWriting(path, WriteMode::kUpdate));
+  if (!file && errno == ENOENT) file.reset(OpenForWriting(path, WriteMode::kExclusive));
+  if (!file) throw FileAccessError("fopen(r+b)", path, errno);
   WriteAndClose(std::move(file), path, bytes);
 }
 
 void AppendToFile(const std::string& path, std::string_view bytes) {
-  WriteAndClose(Open(path, "ab"), path, bytes);
+  WriteAndClose(Open(path, WriteMode::kAppend, "fopen(ab)"), path, bytes);
 }
 
 void WriteNewFile(const std::string& path, std::string_view bytes) {
-  WriteAndClose(Open(path, "wb"), path, bytes);
+  // The bytes go to a file of our own beside the old one, which is swapped in only once they
+  // are all on disk: a failure anywhere leaves the old file as it was.
+  std::string temporary;
+  FileHandle file;
+  for (unsigned attempt = 0; !file && attempt < 100; ++attempt) {
+    temporary = SiblingName(path, attempt);
+    file.reset(OpenForWriting(temporary, WriteMode::kExclusive));
+    if (!file && errno != EEXIST) break;
+  }
+  if (!file) throw FileAccessError("fopen(wb)", path, errno);
+  try {
+    Write(file.get(), path, bytes);
+    if (!SyncToDisk(file.get())) throw WriteFailedError(path, errno);
+    if (std::fclose(file.release()) != 0) throw WriteFailedError(path, errno);
+    if (!MoveOver(temporary, path)) throw FileAccessError("rename", path, errno);
+  } catch (...) {
+    file.reset();
+    std::remove(temporary.c_str());
+    throw;
+  }
 }
 
 std::string ReadWholeFile(const std::string& path) {
   FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw FileNotFoundError(path);
+  if (!file) throw FileNotFoundError(path, errno);
   std::string content;
   char chunk[1 << 16];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) content.append(chunk, got);
-  if (std::ferror(file.get())) throw FileAccessError("fread", path);
+  if (std::ferror(file.get())) throw FileAccessError("fread", path, errno);
   return content;
 }
 
 FileReader::FileReader(const std::string& path)
     : file_(std::fopen(path.c_str(), "rb")), path_(path) {
-  if (!file_) throw FileNotFoundError(path);
+  if (!file_) throw FileNotFoundError(path, errno);
 }
 
 FileReader::~FileReader() { std::fclose(file_); }
 
 size_t FileReader::Read(char* buffer, size_t size) {
   const size_t got = std::fread(buffer, 1, size, file_);
-  if (got < size && std::ferror(file_)) throw FileAccessError("fread", path_);
+  if (got < size && std::ferror(file_)) throw FileAccessError("fread", path_, errno);
   return got;
 }
 
 NewFileWriter::NewFileWriter(const std::string& path)
-    : file_(Open(path, "wb").release()), path_(path) {}
+    : file_(Open(path, WriteMode::kTruncate, "fopen(wb)").release()), path_(path) {}
 
 NewFileWriter::~NewFileWriter() {
   if (file_) std::fclose(file_);
 }
 
 void NewFileWriter::Write(std::string_view bytes) {
-  if (!file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    throw WriteFailedError(path_);
-  }
+  if (!file_) throw WriteFailedError(path_);
+  kerfline::Write(file_, path_, bytes);
 }
 
 void NewFileWriter::Flush() {
-  if (!file_ || std::fflush(file_) != 0) throw WriteFailedError(path_);
+  if (!file_ || std::fflush(file_) != 0) throw WriteFailedError(path_, errno);
 }
 
 void NewFileWriter::Close() {
   if (!file_) return;
   std::FILE* file = file_;
   file_ = nullptr;
-  if (std::fclose(file) != 0) throw WriteFailedError(path_);
+  if (std::fclose(file) != 0) throw WriteFailedError(path_, errno);
 }
 
 }  // namespace kerfline

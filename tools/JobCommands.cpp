@@ -10,6 +10,7 @@
 #include "cutjob/CutCommand.h"
 #include "host/sim/SimulatedHost.h"
 #include "platform/Files.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ForwardingPlatform.h"
 #include "shell/Settings.h"
 #include "shell/WorkFolder.h"
@@ -170,12 +171,17 @@ int RunJob(std::string_view name, JobCommand command, Args args) {
   if (job.workFolder) {
     program.workFolder = WithoutTrailingSeparator(*job.workFolder);
     std::error_code error;
-    std::filesystem::create_directories(program.workFolder, error);
+    std::filesystem::create_directories(
+        std::filesystem::path(program.workFolder).parent_path(), error);
+    platform.MakeDirectory(program.workFolder);
     if (!std::filesystem::is_directory(program.workFolder)) {
       return Failed(name, "cannot create the work folder " + program.workFolder);
     }
   } else {
     program.workFolder = EnsureWorkFolder(platform);
+  }
+  if (const std::string problem = PrivateFolderProblem(program.workFolder); !problem.empty()) {
+    return Failed(name, "the work folder " + program.workFolder + " " + problem);
   }
   // The programs it starts get no arguments; this is how they find the work folder.
   ::setenv("KERFLINE_WORK_FOLDER", program.workFolder.c_str(), 1);

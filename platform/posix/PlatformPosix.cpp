@@ -53,7 +53,7 @@ class PosixPlatform final : public Platform {
   }
 
   bool MakeDirectory(const std::string& path) override {
-    return ::mkdir(path.c_str(), 0777) == 0;
+    return ::mkdir(path.c_str(), 0700) == 0;  // job files are nobody else's business
   }
 
   bool FileExists(const std::string& path) override {

@@ -2,7 +2,6 @@
 #include "platform/posix/ProfileFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -112,27 +111,15 @@ std::optional<std::string> ReadProfile(const std::string& path) {
   }
 }
 
-// The whole new content replaces the file through a sibling and a rename, so a failed write
-// never leaves the settings half written.
+// The whole new content replaces the file, or the file keeps every byte it had: a write that
+// fails never leaves the settings half written.
 bool ReplaceProfile(const std::string& path, std::string_view content) {
-  const std::string temporary = path + ".new";
   try {
-    WriteNewFile(temporary, content);
+    WriteNewFile(path, content);
+    return true;
   } catch (const std::exception&) {
-    std::remove(temporary.c_str());
-    // A folder that takes no new file may still let the file itself be written.
-    try {
-      WriteNewFile(path, content);
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
     return false;
   }
-  return true;
 }
 
 bool EndsWithLineBreak(std::string_view text) {

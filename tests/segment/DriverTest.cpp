@@ -7,6 +7,9 @@
 #include "platform/Errors.h"
 #include "segment/Splitter.h"
 #include "tests/support/TestFolder.h"
+#ifndef _WIN32
+#include "tests/support/FileSizeLimit.h"
+#endif
 #include "tests/segment/Recording.h"
 
 namespace kerfline {
@@ -99,15 +102,32 @@ TEST_F(DivideSegmentsTest, FolderThatTakesNoFileStopsTheJobButNotTheCaller) {
 
 #ifndef _WIN32
 TEST_F(DivideSegmentsTest, FailedWriteIsTheWritersFailureAndTheNextStripFollows) {
-  // A small body fails on the full device as a large one does: inside the writer.
-  TestFolder::Write(folder.File("MS.plt"), "PU0,0;PD300,3000;");
-  std::filesystem::create_symlink("/dev/full", folder.File("f1.plt"));
-  Divide(3, {75.0, 0.0});
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"Error 57 (Device I/O error: write to " +
-                                                     folder.File("f1.plt") +
-                                                     " failed) in procedure PrintFirstPart of "
-                                                     "Form frmMain"});
+  // Strips 1 and 2 outgrow the disk, strip 3 fits: each small body fails inside its writer.
+  TestFolder::Write(folder.File("MS.plt"), "PU0,0;PD300,3000;PU10,10;PD20,20;PU30,30;PD40,40;");
+  {
+    const FileSizeLimit fullDisk(40);
+    Divide(3, {75.0, 0.0});
+  }
+  const auto failure = [&](int k, const char* procedure) {
+    return "Error 57 (Device I/O error: write to " + folder.File("f" + std::to_string(k) + ".plt") +
+           " failed) in procedure " + procedure + " of Form frmMain";
+  };
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{failure(1, "PrintFirstPart"),
+                                                      failure(2, "Command1_Click")}));
+  EXPECT_EQ(Strip(1)->size(), 40u);
   EXPECT_EQ(Strip(3), "PU200,2000;PD200,2000;PD300,3000;");
+}
+
+TEST_F(DivideSegmentsTest, LinkPlantedForAStripIsNeverWrittenThrough) {
+  TestFolder::Write(folder.File("MS.plt"), "PU0,0;PD300,3000;");
+  TestFolder::Write(folder.File("victim"), "not yours");
+  std::filesystem::create_symlink(folder.File("victim"), folder.File("f2.plt"));
+  EXPECT_THROW(SplitPltFile(folder.File("MS.plt"), folder.Path(), 3,
+                            [] { return MarkLineMm{75, 0}; }, messages),
+               RunTimeError);
+  EXPECT_EQ(TestFolder::Read(folder.File("victim")), "not yours");
+  EXPECT_EQ(Strip(1), "PU0,0;PD0,0;PD100,1000;PU100,1000;");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.File("f2.plt")));
 }
 #endif
 
