@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -69,7 +70,14 @@ int32_t GetPrivateProfileInt(const std::string& section, const std::string& key,
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path) {
-  std::string text = ReadProfile(path).value_or(std::string());
+  std::optional<std::string> existing = ReadProfile(path);
+  // A file that is there but cannot be read would be replaced by the one new key.
+  std::error_code error;
+  if (!existing && std::filesystem::symlink_status(path, error).type() !=
+                       std::filesystem::file_type::not_found) {
+    return false;
+  }
+  std::string text = std::move(existing).value_or(std::string());
   SetProfileValue(text, section, key, value);
   return ReplaceProfile(path, text);
 }

@@ -66,11 +66,19 @@ struct Place {
   std::optional<std::string_view> value;   // none for a line without "="
 };
 
+// Files saved by Notepad as UTF-8 begin with a byte-order mark; it is no part of the first line
+// and stays where it is when the file is written.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+size_t FirstLineStart(std::string_view text) {
+  return text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 // Only the first section of that name counts, and in it the first key of that name.
 Place Locate(std::string_view text, std::string_view section, std::string_view key) {
   Place place;
   bool inSection = false;
-  for (auto line = NextLine(text, 0); line; line = NextLine(text, line->next)) {
+  for (auto line = NextLine(text, FirstLineStart(text)); line; line = NextLine(text, line->next)) {
     const std::string_view content = text.substr(line->begin, line->end - line->begin);
     if (const auto header = SectionHeader(content)) {
       if (inSection) break;
@@ -98,7 +106,7 @@ Place Locate(std::string_view text, std::string_view section, std::string_view k
 }
 
 bool EndsWithLineBreak(std::string_view text) {
-  return text.empty() || text.back() == '\n' || text.back() == '\r';
+  return text.size() == FirstLineStart(text) || text.back() == '\n' || text.back() == '\r';
 }
 
 int DigitValue(char c) {

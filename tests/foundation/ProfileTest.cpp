@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #ifndef _WIN32
 #include "platform/posix/ProfileFile.h"
+#include "tests/support/FileSizeLimit.h"
 #endif
 
 namespace kerfline {
@@ -89,6 +91,10 @@ const StringCase kStringCases[] = {
     {"text before the bracket, no section", "x[S]\r\nK=1\r\n", "S", "K", "d", 144, 1, "d"},
     {"space inside a key name", "[S]\r\nK 2=5\r\n", "S", "K 2", "d", 144, 1, "5"},
     {"empty key name", "[S]\r\n= 5\r\n", "S", "", "d", 144, 1, "5"},
+    {"byte-order mark before the first section", "\xEF\xBB\xBF[S]\r\nK=1\r\n", "S", "K", "d",
+     144, 1, "1"},
+    {"byte-order mark only at the start", "[A]\r\n\xEF\xBB\xBF[S]\r\nK=1\r\n", "S", "K", "d",
+     144, 1, "d"},
 };
 
 class ProfileTest : public ::testing::Test {
@@ -201,6 +207,10 @@ const WriteCase kWriteCases[] = {
      "[A]\r\nx=1\r\nz=3\r\n", false, "3"},
     {"keeps bytes above 127", "[A]\r\n", "A", "x", "\xc4\xe3", "[A]\r\nx=\xc4\xe3\r\n", true,
      "\xc4\xe3"},
+    {"keeps a byte-order mark", "\xEF\xBB\xBF[A]\r\nx=1\r\n", "A", "x", "2",
+     "\xEF\xBB\xBF[A]\r\nx=2\r\n", true, "2"},
+    {"byte-order mark alone is an empty file", "\xEF\xBB\xBF", "A", "x", "2",
+     "\xEF\xBB\xBF[A]\r\nx=2\r\n", false, "2"},
 };
 
 TEST_F(ProfileTest, WritesValues) {
@@ -224,6 +234,31 @@ TEST_F(ProfileTest, WriteIntoMissingFolderFails) {
 }
 
 #ifndef _WIN32
+// A disk that fills up mid-write, or a link planted in the file's place, never costs the
+// settings a byte: the new text replaces the file whole or not at all.
+TEST_F(ProfileTest, FailedWriteLeavesTheFileAsItWas) {
+  std::string settings = "[ADVANCE]\r\nLENGTH=1\r\n";
+  for (int i = 0; i < 200; ++i) settings += "[S" + std::to_string(i) + "]\r\nK=value\r\n";
+  const std::string path = Prepare(settings);
+  {
+    const FileSizeLimit fullDisk(1024);
+    EXPECT_FALSE(platform_.WriteProfileValue("ADVANCE", "LENGTH", "2", path));
+  }
+  EXPECT_EQ(TestFolder::Read(path), settings);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 1);
+}
+
+TEST_F(ProfileTest, LinkInTheFilesPlaceIsReplacedNotFollowed) {
+  const std::string victim = folder_.File("victim.ini");
+  TestFolder::Write(victim, "[A]\r\nx=1\r\n");
+  const std::string path = folder_.File("Config.ini");
+  std::filesystem::create_symlink(victim, path);
+  EXPECT_TRUE(platform_.WriteProfileValue("A", "x", "2", path));
+  EXPECT_EQ(TestFolder::Read(victim), "[A]\r\nx=1\r\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(TestFolder::Read(path), "[A]\r\nx=2\r\n");
+}
+
 // Wine drops the closing quote one byte early when the quoted text exactly fills the buffer
 // ("ab" here); we strip the pair first and then cut, as the call's documentation reads.
 TEST_F(ProfileTest, QuotedValueThatFillsTheBuffer) {

@@ -5,13 +5,19 @@
 #include <cstdlib>
 #include <set>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/PrivateFolder.h"
 #include "shell/Settings.h"
 #include "shell/WorkFolder.h"
 #include "tests/foundation/FakePlatform.h"
 #include "tests/support/TestFolder.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace kerfline {
 namespace {
@@ -160,6 +166,47 @@ TEST_F(WorkFolderTest, CreatesTheFolder) {
   EXPECT_TRUE(platform_.FileExists(JoinPath(path, "Config.ini")));
   EXPECT_EQ(EnsureWorkFolder(platform_), path);
 }
+
+#ifndef _WIN32
+// In a temp folder that every user shares, the work folder must be nobody else's.
+TEST_F(WorkFolderTest, CreatedForTheUserAloneAndCheckedWhenFound) {
+  const std::string path = EnsureWorkFolder(platform_);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  EXPECT_EQ(PrivateFolderProblem(path), "");
+
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"group may write", [](const fs::path& p) { fs::create_directory(p);
+         fs::permissions(p, fs::perms::owner_all | fs::perms::group_all); },
+       "can be written by other users"},
+      {"others may write", [](const fs::path& p) { fs::create_directory(p);
+         fs::permissions(p, fs::perms::owner_all | fs::perms::others_write); },
+       "can be written by other users"},
+      {"a link to a folder", [&](const fs::path& p) { fs::create_directory_symlink(path, p); },
+       "is a symbolic link, not a folder"},
+      {"a plain file", [](const fs::path& p) { TestFolder::Write(p.string(), "x"); },
+       "is not a folder"},
+      {"missing", [](const fs::path&) {}, "cannot be read: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const fs::path planted = In(c.what);
+    c.make(planted);
+    EXPECT_EQ(PrivateFolderProblem(planted.string()), c.problem) << c.what;
+  }
+  if (::geteuid() == 0) {
+    const fs::path foreign = In("foreign");
+    fs::create_directory(foreign, path);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(PrivateFolderProblem(foreign.string()), "belongs to another user");
+  }
+}
+#endif
 
 TEST_F(WorkFolderTest, PlainFileOfThatNameCountsAsFound) {
   TestFolder::Write(In("Kerfline-CUT-8.4.2").string(), "not a folder");

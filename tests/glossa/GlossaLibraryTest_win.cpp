@@ -25,16 +25,16 @@ std::wstring LibraryPath() {
   return path.substr(0, path.find_last_of(L"\\/") + 1) + L"Glossa.dll";
 }
 
+BOOL CALLBACK CountWindowOfThisProcess(HWND window, LPARAM counter) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId()) ++*reinterpret_cast<int*>(counter);
+  return TRUE;
+}
+
 int CountTopLevelWindowsOfThisProcess() {
   int count = 0;
-  EnumWindows(
-      [](HWND window, LPARAM counter) -> BOOL {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId()) ++*reinterpret_cast<int*>(counter);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
+  EnumWindows(CountWindowOfThisProcess, reinterpret_cast<LPARAM>(&count));
   return count;
 }
 

@@ -37,27 +37,30 @@ T WaitFor(const std::function<T()>& found, int milliseconds = 20000) {
   }
 }
 
+struct WindowSearch {
+  DWORD process;
+  const wchar_t* className;
+  HWND found;
+};
+
+// An enumeration callback has the system's calling convention, which no lambda has on i686.
+inline BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
+  auto& search = *reinterpret_cast<WindowSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (owner == search.process && IsWindowVisible(window) && std::wstring(name) == search.className) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The first visible top-level window of that class belonging to the process.
 inline HWND FindWindowOf(DWORD process, const wchar_t* className) {
-  struct Search {
-    DWORD process;
-    const wchar_t* className;
-    HWND found;
-  } search = {process, className, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM parameter) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(parameter);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (owner == s.process && IsWindowVisible(window) && std::wstring(name) == s.className) {
-          s.found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search = {process, className, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
