@@ -36,8 +36,10 @@ build_win64() {
   configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake"
   cmake --build build/win64 -j "$jobs"
 }
+# The deliverables, and the tests built too (never run: this kernel runs no 32-bit programs), so
+# that the i686 compiler's own warnings are seen.
 build_win32() {
-  configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" -DKERFLINE_TESTS=OFF
+  configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake"
   cmake --build build/win32 -j "$jobs"
 }
 build_all() { build_native; build_sanitize; build_win64; build_win32; }
