@@ -86,5 +86,16 @@ check "host gone exits 0" 0 "$(cat "$scratch/gone.rc")"
 check "host gone trace" "$(printf 'message Unable to detect the effective current document,please close the redundant document or restart the computer.\nready')" \
   "$(cat "$scratch/gone.out")"
 
+# A work folder others may write into is refused before anything is written in it; a folder the
+# command creates is the user's alone.
+mkdir -p "$scratch/shared"
+chmod 0777 "$scratch/shared"
+run shared cut --document "$scratch/sheet/sheet.json" --work-folder "$scratch/shared"
+check "shared work folder exits 1" 1 "$(cat "$scratch/shared.rc")"
+check "shared work folder named" \
+  "kerfline cut: the work folder $scratch/shared can be written by other users" "$(cat "$scratch/shared.err")"
+check "nothing written in the shared folder" "" "$(ls -A "$scratch/shared")"
+check "created work folder is the user's alone" 700 "$(stat -c %a "$scratch/work2")"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
