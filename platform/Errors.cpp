@@ -1,6 +1,8 @@
 // The run-time errors the core raises, numbered as the toolbar reports them.
 #include "platform/Errors.h"
 
+#include <cerrno>
+
 namespace kerfline {
 
 namespace {
@@ -18,14 +20,21 @@ RunTimeError OverflowError(const std::string& what) {
 RunTimeError IndexOutOfRangeError(const std::string& what) {
   return RunTimeError(kSubscriptOutOfRange, "Subscript out of range: " + what);
 }
-RunTimeError FileNotFoundError(const std::string& path) {
-  return RunTimeError(kFileNotFound, "File not found: " + path);
+std::error_code LastSystemError() noexcept {
+  return std::error_code(errno, std::generic_category());
 }
-RunTimeError FileAccessError(const std::string& call, const std::string& path) {
-  return RunTimeError(kPathFileAccessError, "Path/File access error: " + call + " " + path);
+
+RunTimeError FileNotFoundError(const std::string& path, std::error_code cause) {
+  return RunTimeError(kFileNotFound, "File not found: " + path, path, cause);
 }
-RunTimeError WriteFailedError(const std::string& path) {
-  return RunTimeError(kDeviceIoError, "Device I/O error: write to " + path + " failed");
+RunTimeError FileAccessError(const std::string& call, const std::string& path,
+                             std::error_code cause) {
+  return RunTimeError(kPathFileAccessError, "Path/File access error: " + call + " " + path, path,
+                      cause);
+}
+RunTimeError WriteFailedError(const std::string& path, std::error_code cause) {
+  return RunTimeError(kDeviceIoError, "Device I/O error: write to " + path + " failed", path,
+                      cause);
 }
 
 RunTimeError OutOfMemoryError(const std::string& what) {

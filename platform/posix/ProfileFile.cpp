@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/Errors.h"
 #include "platform/Files.h"
 
 namespace kerfline::posix {
@@ -117,6 +118,8 @@ std::optional<std::string> ReadProfile(const std::string& path) {
 bool ReplaceProfile(const std::string& path, std::string_view content) {
   const std::string temporary = path + ".new";
   try {
+    // Only the file itself counts as a failed write: the sibling has a second way out.
+    ListenForWriteFailures nobody(nullptr);
     WriteNewFile(temporary, content);
   } catch (const std::exception&) {
     std::remove(temporary.c_str());
@@ -129,7 +132,9 @@ bool ReplaceProfile(const std::string& path, std::string_view content) {
     }
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::error_code cause = LastSystemError();
     std::remove(temporary.c_str());
+    ReportWriteFailure(FileAccessError("rename", path, cause));
     return false;
   }
   return true;
