@@ -18,8 +18,10 @@ inline constexpr int kExitUsage = 2;
 // A command as its Add function left it on the tool's parser. A new command is one more Add
 // function, declared here and listed in kerfline.cpp.
 struct Command {
-  CLI::App* parser;  // its subcommand: name, one-line summary, options bound to the command's values
-  std::string_view usage;  // what --help prints, and what follows a usage error
+  // Its subcommand: the name, the one-line summary, the options bound to the command's values.
+  CLI::App* parser;
+  // What --help prints, and what follows a usage error.
+  std::string_view usage;
   // Runs it once the command line has been read; the exit code.
   std::function<int(FailureReport&)> run;
 };

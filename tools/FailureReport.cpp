@@ -35,7 +35,9 @@ void FailureReport::WriteFailed(const RunTimeError& failure) {
 
 void FailureReport::Flush() {
   for (const FailedWrite& failed : pending_) {
-    if (named_.insert(failed.path).second) Line("cannot write " + failed.path + ": " + failed.reason);
+    if (named_.insert(failed.path).second) {
+      Line("cannot write " + failed.path + ": " + failed.reason);
+    }
   }
   pending_.clear();
 }

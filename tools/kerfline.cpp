@@ -66,7 +66,9 @@ int Run(int argc, char** argv) {
   const auto chosen = [&]() -> const Command* {
     const std::vector<CLI::App*> parsed = tool.get_subcommands();
     if (parsed.empty()) return nullptr;
-    const auto found = std::ranges::find(commands, parsed.front(), &Command::parser);
+    const auto found = std::find_if(commands.begin(), commands.end(), [&](const Command& command) {
+      return command.parser == parsed.front();
+    });
     return found == commands.end() ? nullptr : &*found;
   };
   try {
@@ -78,11 +80,14 @@ int Run(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     const Command* command = chosen();
     if (command) {
-      // A misspelt or unknown option is the likely cause of whatever else went wrong.
+      // An option missing beside an unknown one was most likely misspelt: name the unknown.
       const std::vector<std::string> unexpected = command->parser->remaining();
-      return UsageError("kerfline " + command->parser->get_name(),
-                        unexpected.empty() ? Problem(error, *command->parser) : Unexpected(unexpected),
-                        command->usage);
+      const bool missingOrExtra = dynamic_cast<const CLI::RequiredError*>(&error) ||
+                                  dynamic_cast<const CLI::ExtrasError*>(&error);
+      const std::string problem = missingOrExtra && !unexpected.empty()
+                                      ? Unexpected(unexpected)
+                                      : Problem(error, *command->parser);
+      return UsageError("kerfline " + command->parser->get_name(), problem, command->usage);
     }
     if (argc < 2) {
       std::cerr << toolUsage;
@@ -92,7 +97,9 @@ int Run(int argc, char** argv) {
     if (!first.starts_with('-')) {
       return UsageError("kerfline", "unknown command '" + first + "'", toolUsage);
     }
-    return UsageError("kerfline", Unexpected(tool.remaining()), toolUsage);
+    const std::vector<std::string> unexpected = tool.remaining();
+    return UsageError("kerfline", unexpected.empty() ? error.what() : Unexpected(unexpected),
+                      toolUsage);
   }
 
   const Command& command = *chosen();

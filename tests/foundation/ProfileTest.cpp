@@ -7,7 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "tests/support/TestFolder.h"
 
@@ -224,6 +228,40 @@ TEST_F(ProfileTest, WriteIntoMissingFolderFails) {
 }
 
 #ifndef _WIN32
+// Our settings file is replaced through a sibling: only a failure of the file itself is a
+// failed write that a command line hears of.
+TEST_F(ProfileTest, FailedWritesHeardAreThoseOfTheFileItself) {
+  struct Heard final : WriteFailureListener {
+    void WriteFailed(const RunTimeError& failure) override { failures.push_back(failure); }
+    std::vector<RunTimeError> failures;
+  };
+  const std::string path = Prepare(std::nullopt);
+
+  // A sibling that cannot be created: the file itself is written in its place.
+  std::filesystem::create_directory(path + ".new");
+  Heard sibling;
+  {
+    ListenForWriteFailures listening(&sibling);
+    EXPECT_TRUE(platform_.WriteProfileValue("SYS", "LANG", "EN", path));
+  }
+  EXPECT_EQ(TestFolder::Read(path), "[SYS]\r\nLANG=EN\r\n");
+  EXPECT_TRUE(sibling.failures.empty());
+  std::filesystem::remove(path + ".new");
+
+  // A folder in the file's place: the sibling cannot take it over.
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  Heard folder;
+  {
+    ListenForWriteFailures listening(&folder);
+    EXPECT_FALSE(platform_.WriteProfileValue("SYS", "LANG", "EN", path));
+  }
+  ASSERT_EQ(folder.failures.size(), 1u);
+  EXPECT_EQ(folder.failures[0].Description(), "Path/File access error: rename " + path);
+  EXPECT_EQ(folder.failures[0].Cause(), std::errc::is_a_directory);
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
 // Wine drops the closing quote one byte early when the quoted text exactly fills the buffer
 // ("ab" here); we strip the pair first and then cut, as the call's documentation reads.
 TEST_F(ProfileTest, QuotedValueThatFillsTheBuffer) {

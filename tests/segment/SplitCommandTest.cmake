@@ -67,6 +67,14 @@ expect_file("${WORK}/out/f1.plt" "${f1}")
 expect_file("${WORK}/out/f2.plt" "${f2a}0d0a0d0a${f2b}0d0a0d0a")
 expect_file("${WORK}/out/f3.plt" "${f3}")
 
+# The same job with the values written otherwise: decimal digits with a leading zero (not octal),
+# a negative zero (a value, not an option), the option's value after "=".
+file(MAKE_DIRECTORY "${WORK}/out2")
+split(0 job.plt --segments 03 --mark-top-mm=75.000 --mark-bottom-mm -0 --out out2)
+expect_file("${WORK}/out2/f1.plt" "${f1}")
+expect_file("${WORK}/out2/f2.plt" "${f2a}0d0a0d0a${f2b}0d0a0d0a")
+expect_file("${WORK}/out2/f3.plt" "${f3}")
+
 # Messages, one line each, and the current folder by default; the splitter ran: exit 0.
 file(WRITE "${WORK}/odd.plt" "PD10,10;PU0,0;")
 split(0 odd.plt --segments 2 --mark-top-mm 75 --mark-bottom-mm 0)
