@@ -50,7 +50,9 @@ usage() {
   run "$limit" "$@"
   local before=$failed
   [ "$status" == 2 ] || fail "$name" "exit code" 2 "$status"
-  [ "$(head -n 1 "$scratch/err")" == "$line" ] || fail "$name" "first line" "$line" "$(head -n 1 "$scratch/err")"
+  local first
+  first=$(head -n 1 "$scratch/err")
+  [ "$first" == "$line" ] || fail "$name" "first line" "$line" "$first"
   [ "$(sed -n 3p "$scratch/err" | cut -c 1-16)" == "usage: kerfline " ] ||
     fail "$name" "usage after a blank line" "usage: kerfline ..." "$(sed -n 2,3p "$scratch/err")"
   [ ! -s "$scratch/out" ] || fail "$name" "standard output" "" "$(cat "$scratch/out")"
@@ -66,7 +68,9 @@ fails() {
   run "$limit" "$@"
   local before=$failed
   [ "$status" == 1 ] || fail "$name" "exit code" 1 "$status"
-  [ "$(cat "$scratch/err")" == "$stderr" ] || fail "$name" "standard error" "$stderr" "$(cat "$scratch/err")"
+  local actual
+  actual=$(cat "$scratch/err")
+  [ "$actual" == "$stderr" ] || fail "$name" "standard error" "$stderr" "$actual"
   [ $failed -eq "$before" ] && passed=$((passed + 1))
 }
 
@@ -96,7 +100,8 @@ usage "inspect, empty path" - "kerfline inspect: FILE.plt: takes a path, not an 
 
 # The strip count of the command line has a bound; the plan message of a count far beyond it
 # would run into the file size limit.
-usage "split, 10001 strips" - "kerfline split: --segments: takes a whole number from 1 to 10000, not 10001" \
+usage "split, 10001 strips" - \
+  "kerfline split: --segments: takes a whole number from 1 to 10000, not 10001" \
   split job.plt --segments 10001 --mark-top-mm 75 --mark-bottom-mm 0
 usage "split, 2^31 - 1 strips" "-f 1024" \
   "kerfline split: --segments: takes a whole number from 1 to 10000, not 2147483647" \
@@ -104,7 +109,9 @@ usage "split, 2^31 - 1 strips" "-f 1024" \
 
 # One parser for every command: an unknown option is named, an option given twice is refused,
 # an option is never taken for the value of the one before it.
-usage "split, unknown short option" - "kerfline split: The following arguments were not expected: -s 3" \
+named="names a file of that name"
+usage "split, unknown short option" - \
+  "kerfline split: The following arguments were not expected: -s 3" \
   split job.plt -s 3 "${split[@]}"
 usage "split, --segments twice" - "kerfline split: --segments is given more than once" \
   split job.plt "${split[@]}" --segments 2
@@ -113,13 +120,13 @@ usage "cut, --document twice" - "kerfline cut: --document is given more than onc
 usage "preview, --out twice" - "kerfline preview: --out is given more than once" \
   preview job.plt --out a.svg --out b.svg
 usage "split, option as --out" - \
-  "kerfline split: --out: takes a path, not the option --segments (./--segments names a file of that name)" \
+  "kerfline split: --out: takes a path, not the option --segments (./--segments $named)" \
   split job.plt --mark-top-mm 75 --mark-bottom-mm 0 --out --segments 3
 usage "cut, option as --work-folder" - \
-  "kerfline cut: --work-folder: takes a path, not the option --trace (./--trace names a file of that name)" \
+  "kerfline cut: --work-folder: takes a path, not the option --trace (./--trace $named)" \
   cut --document sheet.json --work-folder --trace
 usage "preview, option as --out" - \
-  "kerfline preview: --out: takes a path, not the option --moves (./--moves names a file of that name)" \
+  "kerfline preview: --out: takes a path, not the option --moves (./--moves $named)" \
   preview job.plt --out --moves
 usage "unknown command" - "kerfline: unknown command 'frobnicate'" frobnicate job.plt
 
@@ -136,7 +143,8 @@ for command in cut contour split preview inspect; do
 done
 
 # A file that cannot be read: the file and the system's reason.
-fails "split, missing input" - "kerfline split: cannot read missing.plt: No such file or directory" \
+fails "split, missing input" - \
+  "kerfline split: cannot read missing.plt: No such file or directory" \
   split missing.plt "${split[@]}"
 fails "split, a folder as input" - "kerfline split: cannot read folder: Is a directory" \
   split folder "${split[@]}"
@@ -154,13 +162,12 @@ fi
 # A file that cannot be written in full: the toolbar's messages as they are, each such file named
 # after them with the system's reason, exit 1.
 fails "split, strips beyond the file size limit" "-f 4" \
-  "$(printf '%s\n' \
-    "Error 57 (Device I/O error: write to out/f1.plt failed) in procedure PrintFirstPart of Form frmMain" \
-    "kerfline split: cannot write out/f1.plt: File too large" \
-    "Error 57 (Device I/O error: write to out/f2.plt failed) in procedure Command1_Click of Form frmMain" \
-    "kerfline split: cannot write out/f2.plt: File too large" \
-    "Error 57 (Device I/O error: write to out/f3.plt failed) in procedure PrintSecondPart of Form frmMain" \
-    "kerfline split: cannot write out/f3.plt: File too large")" \
+  "$(for strip in 1:PrintFirstPart 2:Command1_Click 3:PrintSecondPart; do
+    file=out/f${strip%%:*}.plt
+    echo "Error 57 (Device I/O error: write to $file failed) in procedure ${strip#*:} of Form" \
+      "frmMain"
+    echo "kerfline split: cannot write $file: File too large"
+  done)" \
   split strips.plt "${split[@]}" --out out
 fails "split, missing output folder" - \
   "kerfline split: cannot write no-folder/f1.plt: No such file or directory" \
