@@ -4,37 +4,46 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace kerfline {
 
 // A failure that travels up to the nearest handler, numbered the way the program reports it.
+// A failure of a file also keeps the file and the system's reason, which the toolbar's text
+// leaves out and a command line adds.
 class RunTimeError : public std::runtime_error {
  public:
-  RunTimeError(int32_t number, std::string description, std::string reason = {})
+  RunTimeError(int32_t number, std::string description, std::string path = {},
+               std::error_code cause = {})
       : std::runtime_error(description),
         number_(number),
         description_(std::move(description)),
-        reason_(std::move(reason)) {}
+        path_(std::move(path)),
+        cause_(cause) {}
   int32_t Number() const noexcept { return number_; }
   const std::string& Description() const noexcept { return description_; }
-  // The system's own words for the failure ("Permission denied"), when it gave any. The
-  // toolbar's texts never show it; the command line adds it after the file's name.
-  const std::string& Reason() const noexcept { return reason_; }
+  // The file it concerns, or empty; the system's reason, or none.
+  const std::string& Path() const noexcept { return path_; }
+  std::error_code Cause() const noexcept { return cause_; }
 
  private:
   int32_t number_;
   std::string description_;
-  std::string reason_;
+  std::string path_;
+  std::error_code cause_;
 };
 
-// The failures the core raises itself; each names what went wrong.
+// The C library's reason for the call that just failed (errno).
+std::error_code LastSystemError() noexcept;
+
+// The failures the core raises itself; each names what went wrong. A file failure takes the
+// system's reason when there is one; the description stays the same either way.
 RunTimeError OverflowError(const std::string& what);
 RunTimeError IndexOutOfRangeError(const std::string& what);
-// systemError is an errno value, 0 when the system gave none.
-RunTimeError FileNotFoundError(const std::string& path, int systemError = 0);
+RunTimeError FileNotFoundError(const std::string& path, std::error_code cause = {});
 RunTimeError FileAccessError(const std::string& call, const std::string& path,
-                             int systemError = 0);
-RunTimeError WriteFailedError(const std::string& path, int systemError = 0);
+                             std::error_code cause = {});
+RunTimeError WriteFailedError(const std::string& path, std::error_code cause = {});
 RunTimeError OutOfMemoryError(const std::string& what);
 
 // Preparation steps: a step that fails is skipped in silence and the next one runs.

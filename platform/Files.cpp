@@ -1,5 +1,6 @@
 // File reads and writes through C stdio, each failure raised as a RunTimeError that names the
-// call, the file and the system's reason.
+// call, the file and the system's reason, and each write failure told to the thread's listener
+// first.
 #include "platform/Files.h"
 
 #include <atomic>
@@ -14,6 +15,15 @@ namespace kerfline {
 
 namespace {
 
+thread_local WriteFailureListener* writeFailureListener = nullptr;
+
+// The failure of a write, first told to the listener, then raised. Callers take the system's
+// reason before they build the failure's text, which may allocate and change errno.
+[[noreturn]] void FailWrite(const RunTimeError& failure) {
+  ReportWriteFailure(failure);
+  throw failure;
+}
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -21,19 +31,22 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 FileHandle Open(const std::string& path, WriteMode mode, const char* call) {
   FileHandle file(OpenForWriting(path, mode));
-  if (!file) throw FileAccessError(call, path, errno);
+  if (!file) {
+    const std::error_code cause = LastSystemError();
+    FailWrite(FileAccessError(call, path, cause));
+  }
   return file;
 }
 
 void Write(std::FILE* file, const std::string& path, std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    throw WriteFailedError(path, errno);
+    FailWrite(WriteFailedError(path, LastSystemError()));
   }
 }
 
 void WriteAndClose(FileHandle file, const std::string& path, std::string_view bytes) {
   Write(file.get(), path, bytes);
-  if (std::fclose(file.release()) != 0) throw WriteFailedError(path, errno);
+  if (std::fclose(file.release()) != 0) FailWrite(WriteFailedError(path, LastSystemError()));
 }
 
 // A name beside path that no other writer of this process or another one picks.
@@ -46,11 +59,25 @@ std::string SiblingName(const std::string& path, unsigned attempt) {
 
 }  // namespace
 
+ListenForWriteFailures::ListenForWriteFailures(WriteFailureListener* listener)
+    : previous_(writeFailureListener) {
+  writeFailureListener = listener;
+}
+
+ListenForWriteFailures::~ListenForWriteFailures() { writeFailureListener = previous_; }
+
+void ReportWriteFailure(const RunTimeError& failure) {
+  if (writeFailureListener) writeFailureListener->WriteFailed(failure);
+}
+
 void OverwriteAtStart(const std::string& path, std::string_view bytes) {
   // Updating keeps the length but needs the file; create it empty first when it is missing.
   FileHandle file(OpenForWriting(path, WriteMode::kUpdate));
   if (!file && errno == ENOENT) file.reset(OpenForWriting(path, WriteMode::kExclusive));
-  if (!file) throw FileAccessError("fopen(r+b)", path, errno);
+  if (!file) {
+    const std::error_code cause = LastSystemError();
+    FailWrite(FileAccessError("fopen(w+b)", path, cause));
+  }
   WriteAndClose(std::move(file), path, bytes);
 }
 
@@ -68,12 +95,18 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
     file.reset(OpenForWriting(temporary, WriteMode::kExclusive));
     if (!file && errno != EEXIST) break;
   }
-  if (!file) throw FileAccessError("fopen(wb)", path, errno);
+  if (!file) {
+    const std::error_code cause = LastSystemError();
+    FailWrite(FileAccessError("fopen(wb)", path, cause));
+  }
   try {
     Write(file.get(), path, bytes);
-    if (!SyncToDisk(file.get())) throw WriteFailedError(path, errno);
-    if (std::fclose(file.release()) != 0) throw WriteFailedError(path, errno);
-    if (!MoveOver(temporary, path)) throw FileAccessError("rename", path, errno);
+    if (!SyncToDisk(file.get())) FailWrite(WriteFailedError(path, LastSystemError()));
+    if (std::fclose(file.release()) != 0) FailWrite(WriteFailedError(path, LastSystemError()));
+    if (!MoveOver(temporary, path)) {
+      const std::error_code cause = LastSystemError();
+      FailWrite(FileAccessError("rename", path, cause));
+    }
   } catch (...) {
     file.reset();
     std::remove(temporary.c_str());
@@ -83,25 +116,37 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
 
 std::string ReadWholeFile(const std::string& path) {
   FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw FileNotFoundError(path, errno);
+  if (!file) {
+    const std::error_code cause = LastSystemError();
+    throw FileNotFoundError(path, cause);
+  }
   std::string content;
   char chunk[1 << 16];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) content.append(chunk, got);
-  if (std::ferror(file.get())) throw FileAccessError("fread", path, errno);
+  if (std::ferror(file.get())) {
+    const std::error_code cause = LastSystemError();
+    throw FileAccessError("fread", path, cause);
+  }
   return content;
 }
 
 FileReader::FileReader(const std::string& path)
     : file_(std::fopen(path.c_str(), "rb")), path_(path) {
-  if (!file_) throw FileNotFoundError(path, errno);
+  if (!file_) {
+    const std::error_code cause = LastSystemError();
+    throw FileNotFoundError(path, cause);
+  }
 }
 
 FileReader::~FileReader() { std::fclose(file_); }
 
 size_t FileReader::Read(char* buffer, size_t size) {
   const size_t got = std::fread(buffer, 1, size, file_);
-  if (got < size && std::ferror(file_)) throw FileAccessError("fread", path_, errno);
+  if (got < size && std::ferror(file_)) {
+    const std::error_code cause = LastSystemError();
+    throw FileAccessError("fread", path_, cause);
+  }
   return got;
 }
 
@@ -113,19 +158,20 @@ NewFileWriter::~NewFileWriter() {
 }
 
 void NewFileWriter::Write(std::string_view bytes) {
-  if (!file_) throw WriteFailedError(path_);
+  if (!file_) FailWrite(WriteFailedError(path_));
   kerfline::Write(file_, path_, bytes);
 }
 
 void NewFileWriter::Flush() {
-  if (!file_ || std::fflush(file_) != 0) throw WriteFailedError(path_, errno);
+  if (!file_) FailWrite(WriteFailedError(path_));
+  if (std::fflush(file_) != 0) FailWrite(WriteFailedError(path_, LastSystemError()));
 }
 
 void NewFileWriter::Close() {
   if (!file_) return;
   std::FILE* file = file_;
   file_ = nullptr;
-  if (std::fclose(file) != 0) throw WriteFailedError(path_, errno);
+  if (std::fclose(file) != 0) FailWrite(WriteFailedError(path_, LastSystemError()));
 }
 
 }  // namespace kerfline

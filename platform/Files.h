@@ -8,6 +8,36 @@
 
 namespace kerfline {
 
+class RunTimeError;
+
+// Hears of every write that could not be done in full: a file that could not be created or
+// opened for writing, a write, flush, close or replacement that failed. It hears of the failure
+// just before it is raised, so that a command line learns of the failures that the toolbar's
+// preparation steps skip in silence or the splitter's writers report in their own words.
+class WriteFailureListener {
+ public:
+  virtual void WriteFailed(const RunTimeError& failure) = 0;
+
+ protected:
+  ~WriteFailureListener() = default;
+};
+
+// While it lives, listener (or nobody, for nullptr) hears of this thread's write failures; the
+// one it took over from hears of them again afterwards.
+class ListenForWriteFailures {
+ public:
+  explicit ListenForWriteFailures(WriteFailureListener* listener);
+  ~ListenForWriteFailures();
+  ListenForWriteFailures(const ListenForWriteFailures&) = delete;
+  ListenForWriteFailures& operator=(const ListenForWriteFailures&) = delete;
+
+ private:
+  WriteFailureListener* previous_;
+};
+
+// Tells this thread's listener, if any, of a write failure found outside these functions.
+void ReportWriteFailure(const RunTimeError& failure);
+
 // Opens path for writing without truncating it (creating it empty when missing), writes bytes
 // at its first byte and closes it: everything after them keeps its bytes.
 void OverwriteAtStart(const std::string& path, std::string_view bytes);

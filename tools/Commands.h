@@ -1,22 +1,35 @@
-// The kerfline tool's commands; each takes the arguments after its name and returns the exit code.
+// The kerfline tool's commands: each sets up its own subcommand on the tool's parser.
 #pragma once
 
-#include <span>
+#include <functional>
 #include <string_view>
 
-namespace kerfline::tools {
+#include <CLI/CLI.hpp>
 
-using Args = std::span<const std::string_view>;
+#include "tools/FailureReport.h"
+
+namespace kerfline::tools {
 
 // Exit codes shared by every command.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-int RunSplit(Args args);
-int RunCut(Args args);
-int RunContour(Args args);
-int RunPreview(Args args);
-int RunInspect(Args args);
+// A command as its Add function left it on the tool's parser. A new command is one more Add
+// function, declared here and listed in kerfline.cpp.
+struct Command {
+  // Its subcommand: the name, the one-line summary, the options bound to the command's values.
+  CLI::App* parser;
+  // What --help prints, and what follows a usage error.
+  std::string_view usage;
+  // Runs it once the command line has been read; the exit code.
+  std::function<int(FailureReport&)> run;
+};
+
+Command AddCutCommand(CLI::App& tool);
+Command AddContourCommand(CLI::App& tool);
+Command AddSplitCommand(CLI::App& tool);
+Command AddPreviewCommand(CLI::App& tool);
+Command AddInspectCommand(CLI::App& tool);
 
 }  // namespace kerfline::tools

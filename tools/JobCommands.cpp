@@ -1,7 +1,9 @@
 // kerfline cut / contour: one job command of the toolbar run on a document of the simulated host.
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,12 +11,14 @@
 #include "contour/ContourCommand.h"
 #include "cutjob/CutCommand.h"
 #include "host/sim/SimulatedHost.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ForwardingPlatform.h"
 #include "shell/Settings.h"
 #include "shell/WorkFolder.h"
 #include "tools/Commands.h"
+#include "tools/Options.h"
 
 namespace kerfline::tools {
 
@@ -36,9 +40,10 @@ constexpr std::string_view kUsage =
     "  --trace                the toolbar's events on standard output, one a line: busy, ready,\n"
     "                         message TEXT, start PATH\n"
     "\n"
-    "Every message box goes to standard error as one line.\n"
-    "Exit status: 0 the command ran (whatever it showed), 1 the document cannot be loaded or a\n"
-    "result cannot be saved, 2 wrong arguments.\n";
+    "Every message box goes to standard error as one line; a file of the job that cannot be\n"
+    "written in full is named after it, with the system's reason.\n"
+    "Exit status: 0 the command ran (whatever it showed), 1 the document cannot be loaded, a file\n"
+    "of the job cannot be written in full or a result cannot be saved, 2 wrong arguments.\n";
 
 // A message box's text on one line.
 std::string OneLine(std::string_view text) {
@@ -53,13 +58,14 @@ std::string OneLine(std::string_view text) {
 // The toolbar on a terminal: messages on standard error, events on standard output.
 class TerminalToolbar final : public Toolbar {
  public:
-  explicit TerminalToolbar(bool trace) : trace_(trace) {}
+  TerminalToolbar(bool trace, FailureReport& report) : trace_(trace), report_(report) {}
   void BeforeSend() override { Trace("busy"); }
   void AfterSend() override { Trace("ready"); }
   void ShowMessage(std::string_view text, MessageIcon) override {
     const std::string line = OneLine(text);
     std::cerr << line << std::endl;
     Trace("message " + line);
+    report_.AfterMessage(line);
   }
   void Trace(const std::string& event) const {
     if (trace_) std::cout << event << std::endl;
@@ -67,13 +73,18 @@ class TerminalToolbar final : public Toolbar {
 
  private:
   bool trace_;
+  FailureReport& report_;
 };
 
 // The system's platform with the program folder of the command line, tracing every start.
 class CommandLinePlatform final : public ForwardingPlatform {
  public:
-  CommandLinePlatform(Platform& system, std::string programFolder, const TerminalToolbar& toolbar)
-      : ForwardingPlatform(system), programFolder_(std::move(programFolder)), toolbar_(toolbar) {}
+  CommandLinePlatform(Platform& system, std::string programFolder, const TerminalToolbar& toolbar,
+                      FailureReport& report)
+      : ForwardingPlatform(system),
+        programFolder_(std::move(programFolder)),
+        toolbar_(toolbar),
+        report_(report) {}
 
   std::string ProgramFolder() override { return programFolder_; }
   void StartProcess(const std::string& path) override {
@@ -81,12 +92,15 @@ class CommandLinePlatform final : public ForwardingPlatform {
     toolbar_.Trace("start " + path);
   }
   void ShowMessageBox(std::string_view text, MessageIcon icon) override {
-    inner_.ShowMessageBox(OneLine(text), icon);
+    const std::string line = OneLine(text);
+    inner_.ShowMessageBox(line, icon);
+    report_.AfterMessage(line);
   }
 
  private:
   std::string programFolder_;
   const TerminalToolbar& toolbar_;
+  FailureReport& report_;
 };
 
 struct JobArgs {
@@ -111,60 +125,22 @@ std::string AbsoluteFolder(const std::string& folder) {
   return WithoutTrailingSeparator(error ? folder : full.string());
 }
 
-int Usage(std::string_view command, std::string_view problem) {
-  std::cerr << "kerfline " << command << ": " << problem << "\n\n" << kUsage;
-  return kExitUsage;
-}
-
-int Failed(std::string_view command, std::string_view problem) {
-  std::cerr << "kerfline " << command << ": " << problem << '\n';
-  return kExitFailed;
-}
-
 using JobCommand = void (*)(Program&, Toolbar&);
 
-int RunJob(std::string_view name, JobCommand command, Args args) {
-  JobArgs job;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return kExitOk;
-    }
-    if (arg == "--trace") {
-      job.trace = true;
-      continue;
-    }
-    std::optional<std::string>* option = nullptr;
-    if (arg == "--work-folder") option = &job.workFolder;
-    else if (arg == "--program-folder") option = &job.programFolder;
-    else if (arg == "--save-document") option = &job.saveDocument;
-    else if (arg == "--host-log") option = &job.hostLog;
-    else if (arg != "--document") return Usage(name, "unknown argument '" + std::string(arg) + "'");
-    if (i + 1 >= args.size() || args[i + 1].empty()) {
-      return Usage(name, std::string(arg) + " needs a value");
-    }
-    const std::string value(args[++i]);
-    if (option) {
-      *option = value;
-    } else {
-      job.document = value;
-    }
-  }
-  if (job.document.empty()) return Usage(name, "--document is required");
-
+int RunJob(const JobArgs& job, JobCommand command, FailureReport& report) {
   std::optional<SimulatedHost> host;
   try {
     host = SimulatedHost::Load(job.document);
   } catch (const DocumentError& error) {
-    return Failed(name, error.what());
+    report.Failure(error.what());
+    return kExitFailed;
   }
 
-  TerminalToolbar toolbar(job.trace);
+  TerminalToolbar toolbar(job.trace, report);
   Platform& system = SystemPlatform();
   CommandLinePlatform platform(
       system, job.programFolder ? AbsoluteFolder(*job.programFolder) : system.ProgramFolder(),
-      toolbar);
+      toolbar, report);
   Program program(platform, host->Factory());
 
   // The load: the work folder, then the language.
@@ -175,7 +151,9 @@ int RunJob(std::string_view name, JobCommand command, Args args) {
         std::filesystem::path(program.workFolder).parent_path(), error);
     platform.MakeDirectory(program.workFolder);
     if (!std::filesystem::is_directory(program.workFolder)) {
-      return Failed(name, "cannot create the work folder " + program.workFolder);
+      report.Failure("cannot create the work folder " + program.workFolder +
+                     (error ? ": " + error.message() : std::string()));
+      return kExitFailed;
     }
   } else {
     program.workFolder = EnsureWorkFolder(platform);
@@ -193,14 +171,36 @@ int RunJob(std::string_view name, JobCommand command, Args args) {
     if (job.saveDocument) host->Save(*job.saveDocument);
     if (job.hostLog) WriteNewFile(*job.hostLog, host->HostLogText());
   } catch (const std::exception& error) {
-    return Failed(name, error.what());
+    report.Failure(error);
+    return kExitFailed;
   }
   return kExitOk;
 }
 
+Command AddJobCommand(CLI::App& tool, const std::string& name, std::string_view summary,
+                      JobCommand command) {
+  auto job = std::make_shared<JobArgs>();
+  CLI::App* parser = tool.add_subcommand(name, std::string(summary));
+  parser->add_option("--document", job->document)->required()->check(OptionPath());
+  parser->add_option("--work-folder", job->workFolder)->check(OptionPath());
+  parser->add_option("--program-folder", job->programFolder)->check(OptionPath());
+  parser->add_option("--save-document", job->saveDocument)->check(OptionPath());
+  parser->add_option("--host-log", job->hostLog)->check(OptionPath());
+  parser->add_flag("--trace", job->trace);
+  return {parser, kUsage,
+          [job, command](FailureReport& report) { return RunJob(*job, command, report); }};
+}
+
 }  // namespace
 
-int RunCut(Args args) { return RunJob("cut", RunCutCommand, args); }
-int RunContour(Args args) { return RunJob("contour", ContouroutClick, args); }
+Command AddCutCommand(CLI::App& tool) {
+  return AddJobCommand(tool, "cut", "the cut command on a document of the simulated host",
+                       RunCutCommand);
+}
+
+Command AddContourCommand(CLI::App& tool) {
+  return AddJobCommand(tool, "contour", "the contour-cut command on a document",
+                       ContouroutClick);
+}
 
 }  // namespace kerfline::tools

@@ -1,6 +1,8 @@
 // kerfline preview and kerfline inspect: job and strip files drawn as SVG, or reported as text.
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "preview/PngRender.h"
 #include "preview/SvgPreview.h"
 #include "tools/Commands.h"
+#include "tools/Options.h"
 
 namespace kerfline::tools {
 
@@ -39,87 +42,77 @@ constexpr std::string_view kInspectUsage =
     "\n"
     "Exit status: 0 reported, 1 a file could not be read, 2 wrong arguments.\n";
 
-int Usage(std::string_view command, std::string_view usage, std::string_view problem) {
-  std::cerr << "kerfline " << command << ": " << problem << "\n\n" << usage;
-  return kExitUsage;
-}
-
-}  // namespace
-
-int RunPreview(Args args) {
+struct PreviewArgs {
   std::vector<std::string> paths;
   std::string out;
   PreviewOptions options;
   bool png = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kPreviewUsage;
-      return kExitOk;
-    }
-    if (arg == "--out") {
-      if (i + 1 >= args.size()) return Usage("preview", kPreviewUsage, "--out needs a file name");
-      out = args[++i];
-    } else if (arg == "--moves") {
-      options.moves = true;
-    } else if (arg == "--png") {
-      png = true;
-    } else if (arg.starts_with("--")) {
-      return Usage("preview", kPreviewUsage, "unknown option " + std::string(arg));
-    } else {
-      paths.emplace_back(arg);
-    }
-  }
-  if (paths.empty()) return Usage("preview", kPreviewUsage, "no file or work folder given");
-  if (out.empty()) return Usage("preview", kPreviewUsage, "--out FILE.svg is needed");
+};
 
+int Preview(const PreviewArgs& preview, FailureReport& report) {
   std::vector<std::string> notes;
-  try {
-    const Preview preview = WritePreview(SystemPlatform(), paths, out, options, notes);
+  const auto tellNotes = [&] {
     for (const std::string& note : notes) std::cerr << "kerfline preview: note: " << note << '\n';
-    std::cout << "wrote " << out << ": " << preview.strips << " strips, "
-              << preview.boundaries.size() << " boundaries, " << preview.cutPoints.size()
+  };
+  try {
+    const kerfline::Preview drawn =
+        WritePreview(SystemPlatform(), preview.paths, preview.out, preview.options, notes);
+    tellNotes();
+    std::cout << "wrote " << preview.out << ": " << drawn.strips << " strips, "
+              << drawn.boundaries.size() << " boundaries, " << drawn.cutPoints.size()
               << " cut points\n";
-    if (png) {
-      const PlotBox& view = preview.view;
+    if (preview.png) {
+      const PlotBox& view = drawn.view;
       const double longSideMm =
           static_cast<double>(std::max(view.right - view.left, view.top - view.bottom)) / 40.0;
-      const std::string pngPath = PngPathFor(out);
-      RenderPng(out, pngPath, longSideMm);
+      const std::string pngPath = PngPathFor(preview.out);
+      RenderPng(preview.out, pngPath, longSideMm);
       std::cout << "wrote " << pngPath << '\n';
     }
   } catch (const std::exception& failure) {
-    for (const std::string& note : notes) std::cerr << "kerfline preview: note: " << note << '\n';
-    std::cerr << "kerfline preview: " << failure.what() << '\n';
+    tellNotes();
+    report.Failure(failure);
     return kExitFailed;
   }
   return kExitOk;
 }
 
-int RunInspect(Args args) {
-  if (args.empty()) return Usage("inspect", kInspectUsage, "no file given");
-  for (const std::string_view arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kInspectUsage;
-      return kExitOk;
-    }
-    if (arg.starts_with("--")) {
-      return Usage("inspect", kInspectUsage, "unknown option " + std::string(arg));
-    }
-  }
+int Inspect(const std::vector<std::string>& paths, FailureReport& report) {
   int status = kExitOk;
   bool first = true;
-  for (const std::string_view arg : args) {
+  for (const std::string& path : paths) {
     if (!first) std::cout << '\n';
     first = false;
     try {
-      std::cout << InspectReport(ReadJobFile(std::string(arg)));
+      std::cout << InspectReport(ReadJobFile(path));
     } catch (const std::exception& failure) {
-      std::cerr << "kerfline inspect: " << failure.what() << '\n';
+      report.Failure(failure);
       status = kExitFailed;
     }
   }
   return status;
+}
+
+}  // namespace
+
+Command AddPreviewCommand(CLI::App& tool) {
+  auto preview = std::make_shared<PreviewArgs>();
+  CLI::App* parser = tool.add_subcommand("preview", "draw job and strip files as SVG");
+  parser->add_option("PATH", preview->paths)->required()->check(PositionalPath());
+  parser->add_option("--out", preview->out)->required()->check(OptionPath());
+  parser->add_flag("--moves", preview->options.moves);
+  parser->add_flag("--png", preview->png);
+  return {parser, kPreviewUsage,
+          [preview](FailureReport& report) { return Preview(*preview, report); }};
+}
+
+Command AddInspectCommand(CLI::App& tool) {
+  auto paths = std::make_shared<std::vector<std::string>>();
+  CLI::App* parser =
+      tool.add_subcommand("inspect", "report what the reader makes of an HPGL file");
+  parser->add_option("FILE.plt", *paths)->required()->check(PositionalPath());
+  return {parser, kInspectUsage,
+          [paths](FailureReport& report) { return Inspect(*paths, report); }};
 }
 
 }  // namespace kerfline::tools

@@ -1,36 +1,34 @@
 // kerfline split: the splitter on any HPGL file, the mark line given in millimetres.
-#include <charconv>
-#include <cmath>
+#include <cstdint>
 #include <iostream>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/Errors.h"
-#include "platform/Files.h"
 #include "segment/Splitter.h"
 #include "tools/Commands.h"
+#include "tools/Options.h"
 
 namespace kerfline::tools {
 
 namespace {
 
+// Far more strips than any sheet is cut in, and few enough files for any folder; the toolbar's
+// own count comes from the marks on the page and has no such bound.
+constexpr int64_t kMaxStrips = 10000;
+
 constexpr std::string_view kUsage =
     "usage: kerfline split IN.plt --segments N --mark-top-mm T --mark-bottom-mm B [--out DIR]\n"
     "\n"
-    "Splits the HPGL drawing IN.plt into N horizontal strips between the bottom B and the top T\n"
-    "of the mark line (millimetres, 40 plotter units each, rounded half to even) and writes\n"
-    "f1.plt .. fN.plt into DIR (default: the current folder). Every message the splitter shows\n"
-    "goes to standard error as one line.\n"
+    "Splits the HPGL drawing IN.plt into N horizontal strips (N from 1 to 10000) between the\n"
+    "bottom B and the top T of the mark line (millimetres, 40 plotter units each, rounded half\n"
+    "to even) and writes f1.plt .. fN.plt into DIR (default: the current folder). Every message\n"
+    "the splitter shows goes to standard error as one line; a strip file that cannot be written\n"
+    "in full is named on the line after it, with the system's reason.\n"
     "\n"
-    "Exit status: 0 the splitter ran (whatever it showed), 1 it could not run (IN.plt cannot be\n"
-    "read, a strip file cannot be written), 2 wrong arguments.\n";
-
-// Each message box of the splitter becomes one line.
-class StderrMessages : public MessageSink {
- public:
-  void ShowMessage(std::string_view text, MessageIcon) override { std::cerr << text << '\n'; }
-};
+    "Exit status: 0 the splitter ran (whatever it showed), 1 it could not run or a strip file is\n"
+    "incomplete (IN.plt cannot be read, a strip file cannot be written), 2 wrong arguments.\n";
 
 struct SplitArgs {
   std::string input;
@@ -40,75 +38,50 @@ struct SplitArgs {
   std::string out = ".";
 };
 
-template <class Number>
-std::optional<Number> ParseNumber(std::string_view text) {
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-int Usage(std::string_view problem) {
-  std::cerr << "kerfline split: " << problem << "\n\n" << kUsage;
-  return kExitUsage;
-}
-
-}  // namespace
-
-int RunSplit(Args args) {
-  SplitArgs split;
-  bool haveSegments = false, haveTop = false, haveBottom = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return kExitOk;
-    }
-    if (arg.starts_with("--")) {
-      if (i + 1 >= args.size()) return Usage(std::string(arg) + " needs a value");
-      const std::string_view value = args[++i];
-      if (arg == "--segments") {
-        const auto n = ParseNumber<int32_t>(value);
-        if (!n || *n < 1) return Usage("--segments takes a whole number of 1 or more");
-        split.segments = *n;
-        haveSegments = true;
-      } else if (arg == "--mark-top-mm" || arg == "--mark-bottom-mm") {
-        const auto mm = ParseNumber<double>(value);
-        if (!mm || !std::isfinite(*mm)) return Usage(std::string(arg) + " takes a number");
-        (arg == "--mark-top-mm" ? split.markTopMm : split.markBottomMm) = *mm;
-        (arg == "--mark-top-mm" ? haveTop : haveBottom) = true;
-      } else if (arg == "--out") {
-        split.out = std::string(value);
-      } else {
-        return Usage("unknown option " + std::string(arg));
-      }
-    } else if (split.input.empty()) {
-      split.input = std::string(arg);
-    } else {
-      return Usage("more than one input file");
-    }
-  }
-  if (split.input.empty()) return Usage("no input file");
-  if (!haveSegments || !haveTop || !haveBottom) {
-    return Usage("--segments, --mark-top-mm and --mark-bottom-mm are required");
+// Each message box of the splitter becomes one line.
+class StderrMessages final : public MessageSink {
+ public:
+  explicit StderrMessages(FailureReport& report) : report_(report) {}
+  void ShowMessage(std::string_view text, MessageIcon) override {
+    std::cerr << text << std::endl;
+    report_.AfterMessage(text);
   }
 
-  try {
-    FileReader check(split.input);
-  } catch (const RunTimeError& error) {
-    std::cerr << "kerfline split: cannot read " << split.input << ": " << error.Description()
-              << '\n';
-    return kExitFailed;
-  }
-  StderrMessages messages;
+ private:
+  FailureReport& report_;
+};
+
+int Split(const SplitArgs& split, FailureReport& report) {
+  StderrMessages messages(report);
   const MarkLineMm mark{split.markTopMm, split.markBottomMm};
   try {
     SplitPltFile(split.input, split.out, split.segments, [&] { return mark; }, messages);
   } catch (const RunTimeError& error) {
-    std::cerr << "kerfline split: " << error.Description() << '\n';
+    if (error.Path() == split.input) {
+      report.Failure("cannot read " + split.input + ": " + Reason(error));
+    } else {
+      report.Failure(error);
+    }
     return kExitFailed;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+Command AddSplitCommand(CLI::App& tool) {
+  auto split = std::make_shared<SplitArgs>();
+  CLI::App* parser = tool.add_subcommand("split", "split an HPGL file into one file per strip");
+  parser->add_option("IN.plt", split->input)->required()->check(PositionalPath());
+  parser->add_option("--segments", split->segments)
+      ->required()
+      ->transform(WholeNumber(1, kMaxStrips));
+  parser->add_option("--mark-top-mm", split->markTopMm)->required()->transform(FiniteNumber());
+  parser->add_option("--mark-bottom-mm", split->markBottomMm)
+      ->required()
+      ->transform(FiniteNumber());
+  parser->add_option("--out", split->out)->check(OptionPath());
+  return {parser, kUsage, [split](FailureReport& report) { return Split(*split, report); }};
 }
 
 }  // namespace kerfline::tools

@@ -363,8 +363,9 @@ SimulatedHost SimulatedHost::Load(const std::string& path) {
   std::string text;
   try {
     text = ReadWholeFile(path);
-  } catch (const std::exception&) {
-    throw DocumentError(path + ": cannot be read");
+  } catch (const RunTimeError& error) {
+    const std::error_code cause = error.Cause();
+    throw DocumentError(path + ": cannot be read" + (cause ? ": " + cause.message() : ""));
   }
   const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(path)).parent_path();
   return Parse(text, path, folder.string());

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/posix/ProfileText.h"
 
@@ -70,14 +71,18 @@ int32_t GetPrivateProfileInt(const std::string& section, const std::string& key,
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path) {
-  std::optional<std::string> existing = ReadProfile(path);
-  // A file that is there but cannot be read would be replaced by the one new key.
-  std::error_code error;
-  if (!existing && std::filesystem::symlink_status(path, error).type() !=
-                       std::filesystem::file_type::not_found) {
-    return false;
+  std::string text;
+  try {
+    text = ReadWholeFile(path);
+  } catch (const RunTimeError& failure) {
+    // A file that is there but cannot be read would be replaced by the one new key.
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(path, ignored).type() !=
+        std::filesystem::file_type::not_found) {
+      ReportWriteFailure(failure);
+      return false;
+    }
   }
-  std::string text = std::move(existing).value_or(std::string());
   SetProfileValue(text, section, key, value);
   return ReplaceProfile(path, text);
 }

@@ -8,7 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "tests/support/TestFolder.h"
 
@@ -257,6 +261,27 @@ TEST_F(ProfileTest, LinkInTheFilesPlaceIsReplacedNotFollowed) {
   EXPECT_EQ(TestFolder::Read(victim), "[A]\r\nx=1\r\n");
   EXPECT_FALSE(std::filesystem::is_symlink(path));
   EXPECT_EQ(TestFolder::Read(path), "[A]\r\nx=2\r\n");
+}
+
+// A settings file that is there but cannot be read is not replaced by the one new key, and the
+// command line hears why.
+TEST_F(ProfileTest, FileThatCannotBeReadIsLeftAndTheFailureHeard) {
+  struct Heard final : WriteFailureListener {
+    void WriteFailed(const RunTimeError& failure) override { failures.push_back(failure); }
+    std::vector<RunTimeError> failures;
+  };
+  const std::string path = Prepare(std::nullopt);
+  std::filesystem::create_directory(path);
+  Heard folder;
+  {
+    ListenForWriteFailures listening(&folder);
+    EXPECT_FALSE(platform_.WriteProfileValue("SYS", "LANG", "EN", path));
+  }
+  ASSERT_EQ(folder.failures.size(), 1u);
+  EXPECT_EQ(folder.failures[0].Description(), "Path/File access error: fread " + path);
+  EXPECT_EQ(folder.failures[0].Cause(), std::errc::is_a_directory);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 1);
 }
 
 // Wine drops the closing quote one byte early when the quoted text exactly fills the buffer

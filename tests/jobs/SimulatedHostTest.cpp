@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <system_error>
 
 #include "host/sim/SimulatedHost.h"
 #include "platform/Files.h"
@@ -78,7 +79,8 @@ TEST(SimulatedHostTest, RefusesBrokenDocumentsNamingFileAndProblem) {
     SimulatedHost::Load(missing);
     ADD_FAILURE() << "loaded a missing file";
   } catch (const DocumentError& error) {
-    EXPECT_EQ(error.what(), missing + ": cannot be read");
+    EXPECT_EQ(error.what(), missing + ": cannot be read: " +
+                                std::make_error_code(std::errc::no_such_file_or_directory).message());
   }
 }
 

@@ -36,7 +36,8 @@ check "a missing value exits 2" 2 "$(cat "$scratch/novalue.rc")"
 # A document that cannot be loaded: a clear error naming it, exit 1.
 run missing cut --document "$scratch/none.json"
 check "missing document exits 1" 1 "$(cat "$scratch/missing.rc")"
-check "missing document named" "kerfline cut: $scratch/none.json: cannot be read" "$(cat "$scratch/missing.err")"
+check "missing document named" "kerfline cut: $scratch/none.json: cannot be read: No such file or directory" \
+  "$(cat "$scratch/missing.err")"
 printf '{"format": "kerfline-document/1", "pages": [{"layers": [{"name": "L", "shapes": [{"id": "a", "rect": [0, 0, 1, 1]}]}]}], "selection": ["b"]}' \
   >"$scratch/broken.json"
 run broken contour --document "$scratch/broken.json"
