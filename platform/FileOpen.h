@@ -14,6 +14,15 @@ enum class WriteMode {
   kExclusive,  // created; fails when anything of that name exists
 };
 
+// Whether a new file is written beside the old one and renamed over it, so that a failure
+// leaves the old bytes. Windows refuses that rename while any other program holds the old file
+// open, which readers of job files and logs do; there the file is written in place, as always.
+#ifdef _WIN32
+inline constexpr bool kReplaceByRename = false;
+#else
+inline constexpr bool kReplaceByRename = true;
+#endif
+
 // Opens path for writing. On POSIX a symbolic link in the place of the file is never followed:
 // the open fails instead. Returns nullptr with errno set on failure.
 std::FILE* OpenForWriting(const std::string& path, WriteMode mode);

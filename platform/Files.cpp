@@ -86,6 +86,10 @@ void AppendToFile(const std::string& path, std::string_view bytes) {
 }
 
 void WriteNewFile(const std::string& path, std::string_view bytes) {
+  if (!kReplaceByRename) {
+    WriteAndClose(Open(path, WriteMode::kTruncate, "fopen(wb)"), path, bytes);
+    return;
+  }
   // The bytes go to a file of our own beside the old one, which is swapped in only once they
   // are all on disk: a failure anywhere leaves the old file as it was.
   std::string temporary;

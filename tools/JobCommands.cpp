@@ -159,7 +159,8 @@ int RunJob(const JobArgs& job, JobCommand command, FailureReport& report) {
     program.workFolder = EnsureWorkFolder(platform);
   }
   if (const std::string problem = PrivateFolderProblem(program.workFolder); !problem.empty()) {
-    return Failed(name, "the work folder " + program.workFolder + " " + problem);
+    report.Failure("the work folder " + program.workFolder + " " + problem);
+    return kExitFailed;
   }
   // The programs it starts get no arguments; this is how they find the work folder.
   ::setenv("KERFLINE_WORK_FOLDER", program.workFolder.c_str(), 1);
