@@ -17,6 +17,10 @@ namespace {
 using nlohmann::json;
 constexpr std::string_view kFormat = "kerfline-document/1";
 constexpr double kMmPerInch = 25.4;
+// Far deeper than any drawing nests, and shallow enough for the recursive walks over the shapes
+// and over the JSON when it is saved.
+constexpr size_t kMaxGroupDepth = 256;
+constexpr size_t kMaxJsonDepth = 1024;
 
 constexpr std::string_view kFaultNames[] = {
     "application", "document", "currentDocument", "currentPage", "selectionShape",
@@ -34,7 +38,19 @@ class Loader {
 
   void Load(std::string_view text, const std::string& folder) {
     try {
-      state_.document = json::parse(text);
+      // The parser itself keeps its own stack, but everything after it recurses; the check runs
+      // as the text is read, so a deep value is refused before it is built.
+      const json::parser_callback_t depthCheck = [this](int depth, json::parse_event_t event,
+                                                        json&) {
+        if ((event == json::parse_event_t::object_start ||
+             event == json::parse_event_t::array_start) &&
+            static_cast<size_t>(depth) >= kMaxJsonDepth) {
+          Fail("", "values nested deeper than " + std::to_string(kMaxJsonDepth) +
+                       " levels are not accepted");
+        }
+        return true;
+      };
+      state_.document = json::parse(text, depthCheck);
     } catch (const json::exception& error) {
       Fail("", std::string("not valid JSON: ") + error.what());
     }
@@ -145,14 +161,19 @@ class Loader {
     if (const json* shapes = Find(layer, "shapes")) {
       if (!shapes->is_array()) Fail(where + ".shapes", "must be an array");
       for (size_t s = 0; s < shapes->size(); ++s) {
-        const size_t shape = LoadShape((*shapes)[s], index, where + ".shapes[" + std::to_string(s) + "]");
+        const size_t shape =
+            LoadShape((*shapes)[s], index, where + ".shapes[" + std::to_string(s) + "]", 0);
         state_.layers[index].shapes.push_back(shape);
       }
     }
   }
 
-  size_t LoadShape(const json& shape, size_t layer, const std::string& where) {
+  size_t LoadShape(const json& shape, size_t layer, const std::string& where, size_t depth) {
     if (!shape.is_object()) Fail(where, "must be an object");
+    if (depth >= kMaxGroupDepth) {
+      Fail(where, "groups nested deeper than " + std::to_string(kMaxGroupDepth) +
+                      " levels are not accepted");
+    }
     CheckKeys(shape, where, {"id", "name", "rect", "ellipse", "paths", "children"},
               " (a shape has an id, a name and one geometry: rect, ellipse, paths or children)");
     const json* id = Find(shape, "id");
@@ -200,7 +221,7 @@ class Loader {
       }
       for (size_t c = 0; c < children->size(); ++c) {
         const size_t child =
-            LoadShape((*children)[c], layer, where + ".children[" + std::to_string(c) + "]");
+            LoadShape((*children)[c], layer, where + ".children[" + std::to_string(c) + "]", depth + 1);
         state_.shapes[index].children.push_back(child);
       }
     }
@@ -348,9 +369,11 @@ sim::Bounds SimulatedState::ShapeBounds(size_t index) const {
 
 sim::Bounds SimulatedState::UnionBounds(const std::vector<size_t>& list) const {
   if (list.empty()) return {};
+  // Each shape once: a group's bounds come from its children's, so a second look at any child
+  // doubles the work at every level of nesting.
   sim::Bounds bounds = ShapeBounds(list.front());
-  for (size_t index : list) {
-    const sim::Bounds next = ShapeBounds(index);
+  for (size_t i = 1; i < list.size(); ++i) {
+    const sim::Bounds next = ShapeBounds(list[i]);
     bounds.left = std::min(bounds.left, next.left);
     bounds.bottom = std::min(bounds.bottom, next.bottom);
     bounds.right = std::max(bounds.right, next.right);

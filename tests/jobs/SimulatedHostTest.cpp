@@ -137,6 +137,58 @@ TEST(SimulatedHostTest, BoundsOfShapesGroupsAndRanges) {
   EXPECT_EQ(FailedOperation([&] { app->currentPage()->layers()->item("l"); }), "item");
 }
 
+// Groups nested `depth` deep around one rectangle, the innermost last.
+std::string NestedGroups(size_t depth) {
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) {
+    text += R"({"id": "g)" + std::to_string(i) + R"(", "children": [)";
+  }
+  text += R"({"id": "r", "rect": [1, 2, 3, 4]})";
+  for (size_t i = 0; i < depth; ++i) text += "]}";
+  return text;
+}
+
+std::string LoadError(std::string_view text) {
+  try {
+    Parse(text);
+  } catch (const DocumentError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(SimulatedHostTest, DeepNestingLoadsInLinearWorkUpToItsLimitAndIsRefusedBeyond) {
+  // 255 groups around a shape: every bound is found once per level, where twice per level
+  // would never finish.
+  auto host = Parse(Document(R"({"name": "L", "shapes": [)" + NestedGroups(255) + "]}", R"("g0")",
+                             R"("unit": "mm")"));
+  auto range = host.CreateApplication()->selectionShape()->childShapes()->allShapes();
+  EXPECT_EQ(range->positionX(), 1);
+  EXPECT_EQ(range->rangeHeight(), 2);
+
+  const std::string tooDeep = LoadError(
+      Document(R"({"name": "L", "shapes": [)" + NestedGroups(256) + "]}", ""));
+  EXPECT_NE(tooDeep.find("groups nested deeper than 256 levels are not accepted"),
+            std::string::npos) << tooDeep;
+  EXPECT_EQ(tooDeep.rfind("test.json: pages[0].layers[0].shapes[0].children[0]", 0), 0u);
+
+  // A value under a key the loader ignores is bounded too, as saving walks it all: 1024 levels
+  // with the document itself.
+  const auto deepComment = [](size_t depth) {
+    return Document("", "", R"("comment": )" + std::string(depth, '[') + std::string(depth, ']'));
+  };
+  const std::string folder = JoinPath(Folder(), "kerfline-sim-deep");
+  std::filesystem::remove_all(folder);
+  auto commented = SimulatedHost::Parse(deepComment(1023), "test.json", folder);
+  commented.Save(JoinPath(folder, "saved.json"));
+  EXPECT_EQ(ReadWholeFile(JoinPath(folder, "saved.json")), commented.DocumentText());
+  std::filesystem::remove_all(folder);
+  for (size_t depth : {1024u, 100000u}) {
+    EXPECT_EQ(LoadError(deepComment(depth)),
+              "test.json: values nested deeper than 1024 levels are not accepted");
+  }
+}
+
 TEST(SimulatedHostTest, FaultsFailTheNamedOperationsOnly) {
   const std::string layers = R"({"name": "L", "shapes": [{"id": "a", "rect": [0, 0, 1, 1]}]})";
   {
