@@ -65,6 +65,29 @@ with_wine() {
   return $rc
 }
 
+# Each libFuzzer target for the time given, on its seeds and on what earlier runs found.
+fuzz() {
+  local seconds=${1:-60}
+  configure fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKERFLINE_SANITIZE=ON \
+    -DKERFLINE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  local targets=(segment_fuzz:tests/segment/fuzz profile_fuzz:tests/foundation/fuzz
+    document_fuzz:tests/jobs/fuzz)
+  cmake --build build/fuzz -j "$jobs" --target "${targets[@]%%:*}"
+  local entry name seeds
+  for entry in "${targets[@]}"; do
+    name=${entry%%:*} seeds=${entry#*:}
+    mkdir -p "build/fuzz/corpus/$name"
+    local dict=()
+    for d in "$seeds"/*.dict; do [ -f "$d" ] && dict=(-dict="$d"); done
+    echo "== $name, ${seconds} s"
+    build/fuzz/bin/"$name" "${dict[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+      "build/fuzz/corpus/$name" "$seeds/corpus" 2>"build/fuzz/$name.log" || {
+      tail -40 "build/fuzz/$name.log"; return 1; }
+    grep -E "^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)" \
+      "build/fuzz/$name.log"
+  done
+}
+
 run_tests() {
   ctest --test-dir build/native --output-on-failure -j "$jobs"
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L unit
@@ -81,5 +104,6 @@ case "${1:-help}" in
   build) setup; build_all ;;
   test) setup; build_all; run_tests ;;
   demo) setup; demo ;;
-  *) echo "usage: ./do setup | build | test | demo" >&2; exit 2 ;;
+  fuzz) setup; fuzz "${2:-60}" ;;
+  *) echo "usage: ./do setup | build | test | demo | fuzz [SECONDS]" >&2; exit 2 ;;
 esac

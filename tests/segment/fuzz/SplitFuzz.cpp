@@ -1,14 +1,7 @@
 // libFuzzer target: arbitrary bytes through the HPGL reader, handed over in pieces, and through a
 // whole split, whose bytes and messages must equal those of the literal rules.
 //
-// Built only with clang and -DKERFLINE_FUZZ=ON; run it under AddressSanitizer and
-// UndefinedBehaviorSanitizer:
-//   cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-//     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERFLINE_SANITIZE=ON -DKERFLINE_FUZZ=ON
-//   cmake --build build/fuzz --target segment_fuzz
-//   mkdir -p build/fuzz/corpus
-//   build/fuzz/bin/segment_fuzz -dict=tests/segment/fuzz/hpgl.dict -max_total_time=300 \
-//     build/fuzz/corpus tests/segment/fuzz/corpus
+// `./do fuzz [SECONDS]` runs it with the other targets; ordinary builds run it on its seeds.
 // The first 8 bytes choose the job (segment count, mark, piece size), the rest is the drawing.
 #include <cstdint>
 #include <cstdio>
