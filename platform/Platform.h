@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace kerfline {
+#include "platform/Messages.h"
 
-// Icon of a message box; every box has one OK button and the program's title as caption.
-enum class MessageIcon { kNone, kWarning };
+namespace kerfline {
 
 class Platform {
  public:

@@ -4,7 +4,7 @@
 #include <exception>
 #include <vector>
 
-#include "cutjob/JobFiles.h"
+#include "jobs/Names.h"
 #include "preview/SvgPreview.h"
 
 namespace kerfline {

@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-#include "cutjob/JobFiles.h"
+#include "jobs/Names.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
@@ -20,7 +20,6 @@ namespace kerfline {
 
 namespace {
 
-constexpr std::string_view kSettingsName = "Config.ini";
 // Strips numbered past this many missing files are not looked for.
 constexpr int32_t kMostMissingStrips = 100;
 
@@ -40,13 +39,6 @@ bool SameLetters(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
-}
-
-std::string StripName(int32_t segment) {
-  std::string name = "f";
-  AppendDecimal(name, segment);
-  name += ".plt";
-  return name;
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -218,17 +210,7 @@ class SvgText {
 PreviewFile PreviewFileFor(const std::string& path) {
   const std::string_view name = BaseName(path);
   if (SameLetters(name, kMultiJobFileName)) return {path, PreviewRole::kWholeJob, 0};
-  if (name.size() > 5 && (name[0] == 'f' || name[0] == 'F') &&
-      SameLetters(name.substr(name.size() - 4), ".plt")) {
-    const std::string_view digits = name.substr(1, name.size() - 5);
-    int64_t k = 0;
-    bool whole = digits.size() <= 9 && digits.front() != '0';
-    for (char c : digits) {
-      whole = whole && c >= '0' && c <= '9';
-      k = k * 10 + (c - '0');
-    }
-    if (whole) return {path, PreviewRole::kSegment, static_cast<int32_t>(k)};
-  }
+  if (const int32_t k = StripNumber(name); k > 0) return {path, PreviewRole::kSegment, k};
   return {path, PreviewRole::kJob, 0};
 }
 
@@ -239,19 +221,19 @@ PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::str
     if (platform.FileExists(wholeJob)) {
       inputs.files.push_back({wholeJob, PreviewRole::kWholeJob, 0});
       // The count of the last multi-segment job; strip files of an earlier, larger job stay.
-      const std::string settings = JoinPath(path, kSettingsName);
+      const std::string settings = JoinPath(path, kSettingsFileName);
       const int32_t count = platform.FileExists(settings)
                                 ? platform.ReadProfileInt("PLT", "NUM", 0, settings)
                                 : 0;
       if (count <= 0) {
-        for (int32_t k = 1; platform.FileExists(JoinPath(path, StripName(k))); ++k) {
-          inputs.files.push_back({JoinPath(path, StripName(k)), PreviewRole::kSegment, k});
+        for (int32_t k = 1; platform.FileExists(JoinPath(path, StripFileName(k))); ++k) {
+          inputs.files.push_back({JoinPath(path, StripFileName(k)), PreviewRole::kSegment, k});
         }
         continue;
       }
       int32_t missing = 0;
       for (int32_t k = 1; k <= count; ++k) {
-        const std::string strip = JoinPath(path, StripName(k));
+        const std::string strip = JoinPath(path, StripFileName(k));
         if (platform.FileExists(strip)) {
           inputs.files.push_back({strip, PreviewRole::kSegment, k});
           missing = 0;
@@ -263,7 +245,7 @@ PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::str
         }
       }
       if (count < std::numeric_limits<int32_t>::max()) {
-        const std::string next = JoinPath(path, StripName(count + 1));
+        const std::string next = JoinPath(path, StripFileName(count + 1));
         if (platform.FileExists(next)) {
           inputs.notes.push_back(next + " is left from an earlier job with more strips; not drawn");
         }
@@ -469,7 +451,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
   for (const StripBoundary& boundary : preview.boundaries) {
     out += "<line class=\"boundary\"";
     svg.Attribute("data-y", boundary.y);
-    svg.Attribute("data-between", StripName(boundary.below) + " " + StripName(boundary.below + 1));
+    svg.Attribute("data-between", StripFileName(boundary.below) + " " + StripFileName(boundary.below + 1));
     svg.Attribute("x1", view.left);
     svg.Attribute("y1", -boundary.y);
     svg.Attribute("x2", view.right);

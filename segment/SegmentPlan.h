@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/Toolbar.h"
+#include "platform/Messages.h"
 
 namespace kerfline {
 

@@ -55,11 +55,8 @@ class SegmentFile : public SegmentSink {
 
 }  // namespace
 
-std::unique_ptr<SegmentSink> SegmentFiles::Create(int32_t segment) {
-  std::string name = "f";
-  AppendDecimal(name, segment);
-  name += ".plt";
-  return std::make_unique<SegmentFile>(JoinPath(folder_, name));
+std::unique_ptr<SegmentSink> NewSegmentFile(const std::string& path) {
+  return std::make_unique<SegmentFile>(path);
 }
 
 Splitter::Splitter(SegmentOutputs& outputs, MessageSink& messages)
@@ -167,23 +164,13 @@ void Splitter::Command1_Click(MoveWriter& out) {
   });
 }
 
-void SplitPltFile(const std::string& inputPath, const std::string& outputFolder,
-                  int32_t segmentCount, const MarkLineReader& readMarkLine, MessageSink& messages) {
-  SegmentFiles files(outputFolder);
-  Splitter splitter(files, messages);
+void SplitPltFile(const std::string& inputPath, SegmentOutputs& outputs, int32_t segmentCount,
+                  const MarkLineReader& readMarkLine, MessageSink& messages) {
+  Splitter splitter(outputs, messages);
   splitter.State().SegmentCount = segmentCount;
   splitter.ReadPltFile(inputPath);
   splitter.SetMarkLine(readMarkLine());
   splitter.PrintSegments();
-}
-
-void DivideSegments(const std::string& workFolder, int32_t segmentCount,
-                    const MarkLineReader& readMarkLine, MessageSink& messages) {
-  try {
-    SplitPltFile(JoinPath(workFolder, "MS.plt"), workFolder, segmentCount, readMarkLine, messages);
-  } catch (...) {
-    // The contour job carries on after the splitter whatever stopped it.
-  }
 }
 
 }  // namespace kerfline

@@ -1,4 +1,4 @@
-// The splitter's entry: MS.plt in the work folder becomes one clipped HPGL file per strip.
+// The splitter's entry: one HPGL drawing in, one clipped HPGL output per strip.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "platform/Errors.h"
+#include "platform/Messages.h"
 #include "segment/AddPoints.h"
 #include "segment/PointTable.h"
 #include "segment/SegmentPlan.h"
 #include "segment/SegmentWriters.h"
-#include "shell/Toolbar.h"
 
 namespace kerfline {
 
@@ -25,22 +25,6 @@ struct MarkLineMm {
 // Asked once per job, after the drawing is read; may throw (no mark line, host gone).
 using MarkLineReader = std::function<MarkLineMm()>;
 
-// Reads JoinPath(workFolder, "MS.plt") and writes JoinPath(workFolder, "f<k>.plt") for
-// k = 1 .. segmentCount. Never throws: a failure outside the writers ends it in silence, a
-// failure inside a writer is shown through messages and the next strip follows.
-void DivideSegments(const std::string& workFolder, int32_t segmentCount,
-                    const MarkLineReader& readMarkLine, MessageSink& messages);
-
-// The same job on any HPGL file, writing "f<k>.plt" into outputFolder; throws the failure that
-// ends it outside the writers (the file cannot be read, the mark line cannot be read, a strip
-// file cannot be created, a mark too large for 32 bits).
-void SplitPltFile(const std::string& inputPath, const std::string& outputFolder,
-                  int32_t segmentCount, const MarkLineReader& readMarkLine, MessageSink& messages);
-
-// "Error <number> (<description>) in procedure <procedure> of Form frmMain", shown in one box.
-void ShowSplitterFailure(MessageSink& messages, std::string_view procedure,
-                         const RunTimeError& failure);
-
 // Where the strips go: segment k's output is created before its writer and closed after it.
 class SegmentOutputs {
  public:
@@ -48,15 +32,19 @@ class SegmentOutputs {
   virtual std::unique_ptr<SegmentSink> Create(int32_t segment) = 0;
 };
 
-// The files "f<k>.plt" in a folder, each created afresh.
-class SegmentFiles : public SegmentOutputs {
- public:
-  explicit SegmentFiles(std::string folder) : folder_(std::move(folder)) {}
-  std::unique_ptr<SegmentSink> Create(int32_t segment) override;
+// A strip written to a new file at path: created afresh, never through a link.
+std::unique_ptr<SegmentSink> NewSegmentFile(const std::string& path);
 
- private:
-  std::string folder_;
-};
+// Splits the HPGL file at inputPath into outputs 1 .. segmentCount; throws the failure that
+// ends it outside the writers (the file cannot be read, the mark line cannot be read, a strip
+// output cannot be created, a mark too large for 32 bits). A failure inside a writer is shown
+// through messages and the next strip follows.
+void SplitPltFile(const std::string& inputPath, SegmentOutputs& outputs, int32_t segmentCount,
+                  const MarkLineReader& readMarkLine, MessageSink& messages);
+
+// "Error <number> (<description>) in procedure <procedure> of Form frmMain", shown in one box.
+void ShowSplitterFailure(MessageSink& messages, std::string_view procedure,
+                         const RunTimeError& failure);
 
 // One splitter job: the module state, the point table and the working tables of the segments.
 // The strokes, each band's share of them and the boundary pieces of the middle segments are

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "platform/Numbers.h"
+#include "shell/Names.h"
 
 namespace kerfline {
 
 namespace {
 // The buffer the toolbar reads settings into; longer values come back cut to 143 bytes.
 constexpr uint32_t kIniBufferSize = 144;
-constexpr const char* kSettingsFileName = "Config.ini";
 }  // namespace
 
 void InitLanguage(Program& program) {

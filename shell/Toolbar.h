@@ -3,16 +3,9 @@
 
 #include <string_view>
 
-#include "platform/Platform.h"
+#include "platform/Messages.h"
 
 namespace kerfline {
-
-// Where modal messages go: a message box in the window, a line on a terminal, a test's record.
-class MessageSink {
- public:
-  virtual ~MessageSink() = default;
-  virtual void ShowMessage(std::string_view text, MessageIcon icon) = 0;
-};
 
 class Toolbar : public MessageSink {
  public:

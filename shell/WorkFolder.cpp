@@ -10,8 +10,6 @@ namespace kerfline {
 
 namespace {
 constexpr uint32_t kTempBufferLength = 255;
-constexpr const char* kLeftoverFiles[] = {"dbposxy.txt", "dbposxy1.txt", "TB25.txt",
-                                          "TBHeight.txt"};
 }  // namespace
 
 std::string FindTempPath(Platform& platform) {

@@ -3,11 +3,10 @@
 
 #include <string>
 
+#include "shell/Names.h"
 #include "shell/Program.h"
 
 namespace kerfline {
-
-inline constexpr const char* kWorkFolderName = "Kerfline-CUT-8.4.2";
 
 // The system's temp path as the load reads it; empty when the system gives none.
 std::string FindTempPath(Platform& platform);

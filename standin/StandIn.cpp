@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "jobs/Names.h"
 #include "platform/Platform.h"
 #include "preview/SenderPreview.h"
 #include "shell/WorkFolder.h"
@@ -32,21 +33,11 @@ std::string OwnName(int argc, char** argv) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The number of a segment file "f<k>.plt", or 0 for any other name.
-unsigned long SegmentNumber(const std::string& name) {
-  if (name.size() < 6 || name.front() != 'f' || !name.ends_with(".plt")) return 0;
-  const std::string digits = name.substr(1, name.size() - 5);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return 0;
-  }
-  return std::strtoul(digits.c_str(), nullptr, 10);
-}
-
 struct JobFile {
   std::string name;
   std::uintmax_t size;
   int order;               // job file, MS.plt, then the segment files by number
-  unsigned long segment;
+  int32_t segment;
 };
 
 std::vector<JobFile> FindJobFiles(const fs::path& folder) {
@@ -56,12 +47,12 @@ std::vector<JobFile> FindJobFiles(const fs::path& folder) {
     if (!entry.is_regular_file(error)) continue;
     const std::string name = entry.path().filename().string();
     int order = -1;
-    unsigned long segment = 0;
-    if (name == "Bladesend1.tmp") {
+    int32_t segment = 0;
+    if (name == kerfline::kJobFileName) {
       order = 0;
-    } else if (name == "MS.plt") {
+    } else if (name == kerfline::kMultiJobFileName) {
       order = 1;
-    } else if ((segment = SegmentNumber(name)) > 0) {
+    } else if ((segment = kerfline::StripNumber(name)) > 0) {
       order = 2;
     }
     if (order >= 0) files.push_back({name, entry.file_size(error), order, segment});

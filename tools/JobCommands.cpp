@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "contour/ContourCommand.h"
-#include "cutjob/CutCommand.h"
+#include "jobs/ContourCommand.h"
+#include "jobs/CutCommand.h"
 #include "host/sim/SimulatedHost.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"

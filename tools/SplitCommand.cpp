@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "jobs/StripFiles.h"
 #include "platform/Errors.h"
 #include "segment/Splitter.h"
 #include "tools/Commands.h"
@@ -55,7 +56,8 @@ int Split(const SplitArgs& split, FailureReport& report) {
   StderrMessages messages(report);
   const MarkLineMm mark{split.markTopMm, split.markBottomMm};
   try {
-    SplitPltFile(split.input, split.out, split.segments, [&] { return mark; }, messages);
+    SegmentFiles strips(split.out);
+    SplitPltFile(split.input, strips, split.segments, [&] { return mark; }, messages);
   } catch (const RunTimeError& error) {
     if (error.Path() == split.input) {
       report.Failure("cannot read " + split.input + ": " + Reason(error));

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/win/WindowLayout.h"
+#include "shell/WindowLayout.h"
 #include "tests/support/WindowDriver_win.h"
 
 namespace kerfline::testing {

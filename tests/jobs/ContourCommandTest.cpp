@@ -1,7 +1,8 @@
 // The contour cut run whole: routing by TMark count, mark parameter lines, segment files, failure paths.
 #include <gtest/gtest.h>
 
-#include "contour/ContourCommand.h"
+#include "jobs/ContourCommand.h"
+#include "jobs/Names.h"
 #include "segment/SegmentPlan.h"
 #include "shell/Command.h"
 #include "tests/jobs/JobTestSupport.h"
@@ -29,13 +30,6 @@ Sheet Faulting(std::string faults) {
   Sheet sheet;
   sheet.extra = R"("faults": [)" + faults + "]";
   return sheet;
-}
-
-std::string SegmentName(int segment) {
-  std::string name = "f";
-  name += std::to_string(segment);
-  name += ".plt";
-  return name;
 }
 
 std::string SheetDocument(const Sheet& sheet) {
@@ -235,10 +229,10 @@ TEST(ContourCommandTest, SegmentHeightDividesBeforeItFloors) {
     JobWorld world(SheetDocument(sheet));
     ContouroutClick(*world.program, world.toolbar);
     for (size_t k = 0; k < c.boxes.size(); ++k) {
-      const std::string name = SegmentName(static_cast<int>(k) + 1);
+      const std::string name = StripFileName(static_cast<int>(k) + 1);
       EXPECT_PRED2(EndsWith, world.Read(name), MarkLines(c.boxes[k].c_str())) << name;
     }
-    EXPECT_FALSE(world.Exists(SegmentName(static_cast<int>(c.boxes.size()) + 1)));
+    EXPECT_FALSE(world.Exists(StripFileName(static_cast<int>(c.boxes.size()) + 1)));
   }
 }
 
@@ -268,7 +262,7 @@ TEST(ContourCommandTest, RoutesByTheNumberOfTMarkShapes) {
     EXPECT_EQ(world.Exists("Bladesend1.tmp"), c.tMarks == 0);
     EXPECT_EQ(world.Exists("MS.plt"), c.tMarks > 0);
     for (int k = 1; k <= c.tMarks + 1; ++k) {
-      EXPECT_EQ(world.Exists(SegmentName(k)), c.tMarks > 0) << k;
+      EXPECT_EQ(world.Exists(StripFileName(k)), c.tMarks > 0) << k;
     }
   }
 }

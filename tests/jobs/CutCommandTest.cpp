@@ -1,7 +1,7 @@
 // The cut command run whole against documents of the simulated host: job file, settings, events, host log.
 #include <gtest/gtest.h>
 
-#include "cutjob/CutCommand.h"
+#include "jobs/CutCommand.h"
 #include "shell/Command.h"
 #include "tests/jobs/JobTestSupport.h"
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "jobs/StripFiles.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
 #include "preview/SenderPreview.h"

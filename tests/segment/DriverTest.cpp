@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "jobs/Names.h"
+#include "jobs/StripFiles.h"
 #include "platform/Errors.h"
 #include "segment/Splitter.h"
 #include "tests/support/TestFolder.h"
@@ -26,7 +28,7 @@ class DivideSegmentsTest : public ::testing::Test {
     }, messages);
   }
   std::optional<std::string> Strip(int k) const {
-    return TestFolder::Read(folder.File("f" + std::to_string(k) + ".plt"));
+    return TestFolder::Read(folder.File(StripFileName(k)));
   }
 
   TestFolder folder;
@@ -93,7 +95,8 @@ TEST_F(DivideSegmentsTest, NextJobReplacesItsStripsAndLeavesHigherNumbers) {
 TEST_F(DivideSegmentsTest, FolderThatTakesNoFileStopsTheJobButNotTheCaller) {
   TestFolder::Write(folder.File("MS.plt"), "PU0,0;PD300,3000;");
   const std::string missing = folder.File("no-such-folder");
-  EXPECT_THROW(SplitPltFile(folder.File("MS.plt"), missing, 3, [] { return MarkLineMm{75, 0}; },
+  SegmentFiles nowhere(missing);
+  EXPECT_THROW(SplitPltFile(folder.File("MS.plt"), nowhere, 3, [] { return MarkLineMm{75, 0}; },
                             messages),
                RunTimeError);
   EXPECT_NO_THROW(DivideSegments(missing, 3, [] { return MarkLineMm{75, 0}; }, messages));
@@ -109,7 +112,7 @@ TEST_F(DivideSegmentsTest, FailedWriteIsTheWritersFailureAndTheNextStripFollows)
     Divide(3, {75.0, 0.0});
   }
   const auto failure = [&](int k, const char* procedure) {
-    return "Error 57 (Device I/O error: write to " + folder.File("f" + std::to_string(k) + ".plt") +
+    return "Error 57 (Device I/O error: write to " + folder.File(StripFileName(k)) +
            " failed) in procedure " + procedure + " of Form frmMain";
   };
   EXPECT_EQ(messages.texts, (std::vector<std::string>{failure(1, "PrintFirstPart"),
@@ -122,7 +125,8 @@ TEST_F(DivideSegmentsTest, LinkPlantedForAStripIsNeverWrittenThrough) {
   TestFolder::Write(folder.File("MS.plt"), "PU0,0;PD300,3000;");
   TestFolder::Write(folder.File("victim"), "not yours");
   std::filesystem::create_symlink(folder.File("victim"), folder.File("f2.plt"));
-  EXPECT_THROW(SplitPltFile(folder.File("MS.plt"), folder.Path(), 3,
+  SegmentFiles files(folder.Path());
+  EXPECT_THROW(SplitPltFile(folder.File("MS.plt"), files, 3,
                             [] { return MarkLineMm{75, 0}; }, messages),
                RunTimeError);
   EXPECT_EQ(TestFolder::Read(folder.File("victim")), "not yours");

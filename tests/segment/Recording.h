@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/Toolbar.h"
+#include "platform/Messages.h"
 
 namespace kerfline::testing {
 

@@ -12,7 +12,7 @@
 #include "host/Host.h"
 #include "platform/win32/Win32Window.h"
 #include "shell/Command.h"
-#include "shell/win/FrmMain.h"
+#include "window/FrmMain.h"
 #include "tests/window/Png.h"
 #include "tests/window/RecordingPlatform.h"
 

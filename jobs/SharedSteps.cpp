@@ -1,7 +1,7 @@
 // The preparation steps that the cut and the contour cuts share.
-#include "cutjob/JobFiles.h"
+#include "jobs/SharedSteps.h"
 
-#include "cutjob/HpglExport.h"
+#include "jobs/HpglExport.h"
 #include "platform/Errors.h"
 #include "platform/Numbers.h"
 #include "shell/Settings.h"

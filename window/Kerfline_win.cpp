@@ -6,7 +6,7 @@
 #include "host/com/HostCom.h"
 #include "platform/Platform.h"
 #include "shell/Program.h"
-#include "shell/win/FrmMain.h"
+#include "window/FrmMain.h"
 
 namespace kerfline {
 

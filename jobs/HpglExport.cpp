@@ -1,6 +1,7 @@
 // ExportHpgl and WriteJobHeader: the job file as the host writes it and the header over its start.
-#include "cutjob/HpglExport.h"
+#include "jobs/HpglExport.h"
 
+#include "jobs/Names.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
 #include "shell/Settings.h"
@@ -15,8 +16,8 @@ constexpr int32_t kExportSelection = 2;
 constexpr const char* kFilterSection = "CorelHPGLExport";
 
 std::string FilterSettingsPath(HostApplication& host) {
-  return JoinPath(JoinPath(JoinPath(host.userDataFolder(), "CorelDRAW12"), "_default"),
-                  "FiltMan.ini");
+  return JoinPath(JoinPath(JoinPath(host.userDataFolder(), kHostSettingsFolder), kHostProfileFolder),
+                  kFilterSettingsName);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Starts the tutorial players and opens the help pages from the program folder.
-#include "shell/win/HelpMenu.h"
+#include "shell/HelpMenu.h"
 
 #include <exception>
 #include <string>

@@ -1,8 +1,8 @@
 // The single-mark contour job: CutContour exports the selection, OutMarkData writes the mark lines.
-#include "contour/ContourCommand.h"
-#include "contour/MarkData.h"
-#include "cutjob/HpglExport.h"
-#include "cutjob/JobFiles.h"
+#include "jobs/ContourCommand.h"
+#include "jobs/MarkData.h"
+#include "jobs/HpglExport.h"
+#include "jobs/SharedSteps.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"

@@ -1,9 +1,9 @@
 // The Click of Contourout and OutTracedata: checks, routing by the number of TMarks, the sender start.
-#include "contour/ContourCommand.h"
+#include "jobs/ContourCommand.h"
 
-#include "contour/MarkData.h"
-#include "cutjob/HpglExport.h"
-#include "cutjob/JobFiles.h"
+#include "jobs/MarkData.h"
+#include "jobs/HpglExport.h"
+#include "jobs/SharedSteps.h"
 #include "platform/Numbers.h"
 #include "shell/Command.h"
 #include "shell/Settings.h"

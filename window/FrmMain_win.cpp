@@ -1,5 +1,5 @@
 // frmMain in Win32: a topmost tool window of four picture controls and two hidden menus.
-#include "shell/win/FrmMain.h"
+#include "window/FrmMain.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -8,12 +8,12 @@
 #include <iterator>
 #include <map>
 
-#include "contour/ContourCommand.h"
-#include "cutjob/CutCommand.h"
+#include "jobs/ContourCommand.h"
+#include "jobs/CutCommand.h"
 #include "platform/Errors.h"
 #include "platform/win32/Win32Window.h"
 #include "shell/WorkFolder.h"
-#include "shell/win/HelpMenu.h"
+#include "shell/HelpMenu.h"
 
 namespace kerfline {
 

@@ -9,7 +9,7 @@
 #include "shell/BusyState.h"
 #include "shell/Program.h"
 #include "shell/Toolbar.h"
-#include "shell/win/WindowLayout.h"
+#include "shell/WindowLayout.h"
 
 namespace kerfline {
 

@@ -1,27 +1,14 @@
-// The names of the files and programs a job hands over, and the host names the jobs look for.
+// The steps the cut and the contour cuts share, and the paths of their files.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "jobs/Names.h"
 #include "shell/Program.h"
 #include "shell/Toolbar.h"
 
 namespace kerfline {
-
-// Files in the work folder.
-inline constexpr std::string_view kJobFileName = "Bladesend1.tmp";
-inline constexpr std::string_view kMultiJobFileName = "MS.plt";
-// Programs in the program folder.
-inline constexpr std::string_view kSenderName = "Bladesend.exe";
-inline constexpr std::string_view kMultiSenderName = "Kerfline-Multi.exe";
-
-// Names in the host document, compared exactly, letter case included.
-inline constexpr std::string_view kMarkLayerName = "MarkLayer";
-inline constexpr std::string_view kMarkLineName = "MarkLine";
-inline constexpr std::string_view kTMarkName = "TMark";
-inline constexpr std::string_view kTraceLayerName = "TraceLayer";
-inline constexpr std::string_view kTraceLineName = "TraceLine";
 
 // Message code of a sender program that is not installed.
 inline constexpr std::string_view kLackPluginCode = "21";

@@ -1,7 +1,7 @@
 // The toolbar window as designed: its place and size, its four pictures, its hidden menus.
 #pragma once
 
-#include "shell/win/Resource.h"
+#include "shell/Resource.h"
 
 namespace kerfline {
 

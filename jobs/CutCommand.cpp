@@ -1,8 +1,8 @@
 // RunCutCommand and PrepareCut: layers switched, the selection exported with its header, the sender started.
-#include "cutjob/CutCommand.h"
+#include "jobs/CutCommand.h"
 
-#include "cutjob/HpglExport.h"
-#include "cutjob/JobFiles.h"
+#include "jobs/HpglExport.h"
+#include "jobs/SharedSteps.h"
 #include "platform/Errors.h"
 #include "platform/Numbers.h"
 #include "shell/Command.h"

@@ -1,12 +1,12 @@
 // The multi-segment contour job: CutMSContour exports and splits MS.plt, OutMSMarkData completes each strip.
-#include "contour/ContourCommand.h"
-#include "contour/MarkData.h"
-#include "cutjob/HpglExport.h"
-#include "cutjob/JobFiles.h"
+#include "jobs/ContourCommand.h"
+#include "jobs/MarkData.h"
+#include "jobs/HpglExport.h"
+#include "jobs/SharedSteps.h"
+#include "jobs/StripFiles.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
-#include "segment/Splitter.h"
 #include "shell/Settings.h"
 
 namespace kerfline {
@@ -14,10 +14,7 @@ namespace kerfline {
 namespace {
 
 std::string SegmentFile(const Program& program, int32_t segment) {
-  std::string name = "f";
-  AppendDecimal(name, segment);
-  name.append(".plt");
-  return WorkFile(program, name);
+  return WorkFile(program, StripFileName(segment));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Mark line lookup, TMark count and the text of the mark parameter lines.
-#include "contour/MarkData.h"
+#include "jobs/MarkData.h"
 
-#include "cutjob/JobFiles.h"
+#include "jobs/SharedSteps.h"
 #include "platform/Numbers.h"
 
 namespace kerfline {

@@ -3,7 +3,7 @@
 
 #include "platform/Platform.h"
 #include "shell/Toolbar.h"
-#include "shell/win/WindowLayout.h"
+#include "shell/WindowLayout.h"
 
 namespace kerfline {
 

@@ -1,0 +1,24 @@
+// The splitter run on the work folder: MS.plt in, one strip file per segment out.
+#include "jobs/StripFiles.h"
+
+#include "jobs/Names.h"
+#include "platform/Platform.h"
+
+namespace kerfline {
+
+std::unique_ptr<SegmentSink> SegmentFiles::Create(int32_t segment) {
+  return NewSegmentFile(JoinPath(folder_, StripFileName(segment)));
+}
+
+void DivideSegments(const std::string& workFolder, int32_t segmentCount,
+                    const MarkLineReader& readMarkLine, MessageSink& messages) {
+  try {
+    SegmentFiles files(workFolder);
+    SplitPltFile(JoinPath(workFolder, kMultiJobFileName), files, segmentCount, readMarkLine,
+                 messages);
+  } catch (...) {
+    // The contour job carries on after the splitter whatever stopped it.
+  }
+}
+
+}  // namespace kerfline

@@ -1,0 +1,29 @@
+// The multi-segment job's strip files: the splitter's outputs in the work folder, and its run there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Messages.h"
+#include "segment/Splitter.h"
+
+namespace kerfline {
+
+// The files "f<k>.plt" in a folder, each created afresh.
+class SegmentFiles : public SegmentOutputs {
+ public:
+  explicit SegmentFiles(std::string folder) : folder_(std::move(folder)) {}
+  std::unique_ptr<SegmentSink> Create(int32_t segment) override;
+
+ private:
+  std::string folder_;
+};
+
+// Splits the work folder's MS.plt into its "f<k>.plt", k = 1 .. segmentCount. Never throws: a
+// failure outside the writers ends it in silence, a failure inside a writer is shown through
+// messages and the next strip follows.
+void DivideSegments(const std::string& workFolder, int32_t segmentCount,
+                    const MarkLineReader& readMarkLine, MessageSink& messages);
+
+}  // namespace kerfline

@@ -1,0 +1,2 @@
+// A shell header, for the layering check's own test.
+#pragma once
