@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "contour/ContourCommand.h"
-#include "cutjob/CutCommand.h"
 #include "host/sim/SimulatedHost.h"
+#include "jobs/ContourCommand.h"
+#include "jobs/CutCommand.h"
 #include "platform/Files.h"
 #include "platform/ForwardingPlatform.h"
 #include "shell/Program.h"
