@@ -45,7 +45,7 @@ void CutMSContour(Program& program, MessageSink& messages) {
   SkipOnError([&] { ExportHpgl(program, WorkFile(program, kMultiJobFileName)); });
   SkipOnError([&] {
     DivideSegments(
-        program.workFolder, program.segmentCount,
+        program.workFolder, program.routing.segmentCount,
         [&host] {
           MarkLineMm markLine;
           markLine.topY = FindMarkLine(host)->getNumber("TopY");
@@ -88,10 +88,10 @@ void OutMSMarkData(Program& program) {
     });
   };
   appendMarkLines(1, 0);
-  for (int32_t segment = 2; segment <= program.tMarkCount; ++segment) {
+  for (int32_t segment = 2; segment <= program.routing.tMarkCount; ++segment) {
     appendMarkLines(segment, segment - 1);
   }
-  appendMarkLines(program.tMarkCount + 1, tMarks);
+  appendMarkLines(program.routing.tMarkCount + 1, tMarks);
 }
 
 }  // namespace kerfline

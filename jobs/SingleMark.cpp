@@ -43,11 +43,11 @@ void OutMarkData(Program& program, const std::string& path) {
   const int64_t x = FloorToInt64(MmToUnits(right));
   const int64_t y = FloorToInt64(MmToUnits(bottom));
 
-  WriteIniString(program, "ADVANCE", "LENGTH", DecimalText(length));
-  WriteIniString(program, "ADVANCE", "WIDTH", DecimalText(width));
+  program.settings.WriteIniString("ADVANCE", "LENGTH", DecimalText(length));
+  program.settings.WriteIniString("ADVANCE", "WIDTH", DecimalText(width));
 
-  const int32_t multiMark = ReadIniInt(program, "MARK", "MULTIMARK", 0);
-  const int32_t markCount = ReadIniInt(program, "MARK", "NUM", 0);
+  const int32_t multiMark = program.settings.ReadIniInt("MARK", "MULTIMARK", 0);
+  const int32_t markCount = program.settings.ReadIniInt("MARK", "NUM", 0);
   OverwriteAtStart(path, MarkParameterLines(width, length, x, y, multiMark != 0 ? markCount : 0));
 }
 

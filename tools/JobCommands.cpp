@@ -164,7 +164,7 @@ int RunJob(const JobArgs& job, JobCommand command, FailureReport& report) {
   }
   // The programs it starts get no arguments; this is how they find the work folder.
   ::setenv("KERFLINE_WORK_FOLDER", program.workFolder.c_str(), 1);
-  InitLanguage(program);
+  program.settings.InitLanguage(program.workFolder);
 
   command(program, toolbar);
 

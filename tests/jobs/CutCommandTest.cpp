@@ -262,7 +262,7 @@ TEST(CutCommandTest, FailingPreparationStepsAreSkippedInSilence) {
 TEST(CutCommandTest, JobSizeKeysAreWrittenLengthFirst) {
   JobWorld world(CutDocument("[10, 150, 110, 200]"));
   RunCutCommand(*world.program, world.toolbar);
-  const std::string settings = ReadWholeFile(world.program->settingsPath);
+  const std::string settings = ReadWholeFile(world.program->settings.Path());
   EXPECT_LT(settings.find("LENGTH="), settings.find("WIDTH="));
 }
 

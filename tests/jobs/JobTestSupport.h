@@ -77,7 +77,7 @@ class JobWorld {
     platform = std::make_unique<TestPlatform>(programFolder);
     program = std::make_unique<Program>(*platform, host->Factory());
     program->workFolder = workFolder;
-    InitLanguage(*program);
+    program->settings.InitLanguage(program->workFolder);
   }
 
   void Install(std::string_view name) { WriteNewFile(ProgramPath(name), "stand-in"); }
@@ -92,11 +92,11 @@ class JobWorld {
   std::string Setting(const std::string& section, const std::string& key) const {
     char buffer[256] = {};
     platform->ReadProfileString(section, key, "<missing>", buffer, sizeof buffer,
-                                program->settingsPath);
+                                program->settings.Path());
     return buffer;
   }
   void PutSetting(const std::string& section, const std::string& key, const std::string& value) {
-    WriteIniString(*program, section, key, value);
+    program->settings.WriteIniString(section, key, value);
   }
 
   std::string workFolder;
