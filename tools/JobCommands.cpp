@@ -38,7 +38,8 @@ constexpr std::string_view kUsage =
     "  --save-document FILE   the document as the command left it, layers' flags included\n"
     "  --host-log FILE        the host calls that changed the document, one a line\n"
     "  --trace                the toolbar's events on standard output, one a line: busy, ready,\n"
-    "                         message TEXT, start PATH\n"
+    "                         message TEXT, start PATH, and skip PLACE ERROR for each step the\n"
+    "                         toolbar skipped in silence\n"
     "\n"
     "Every message box goes to standard error as one line; a file of the job that cannot be\n"
     "written in full is named after it, with the system's reason.\n"
@@ -137,6 +138,13 @@ int RunJob(const JobArgs& job, JobCommand command, FailureReport& report) {
   }
 
   TerminalToolbar toolbar(job.trace, report);
+  // The steps the toolbar skips in silence are heard only when asked for.
+  std::optional<ScopedSkippedStepListener> skippedSteps;
+  if (job.trace) {
+    skippedSteps.emplace([&toolbar](StepPlace step, const std::exception& failure) {
+      toolbar.Trace("skip " + StepPlaceText(step) + " " + OneLine(failure.what()));
+    });
+  }
   Platform& system = SystemPlatform();
   CommandLinePlatform platform(
       system, job.programFolder ? AbsoluteFolder(*job.programFolder) : system.ProgramFolder(),
