@@ -296,7 +296,7 @@ TEST(ContourCommandTest, InvalidPlanStillCompletesEveryStripFileAndStartsTheSend
   sheet.markLine = "[10, 20, 110, 20.025]";
   sheet.markShapes = TMarks(1);
   JobWorld world(SheetDocument(sheet));
-  world.toolbar.expectedIcon = MessageIcon::kNone;
+  world.expectedIcon = MessageIcon::kNone;
   world.Write("f1.plt", "earlier strip");
   ContouroutClick(*world.program, world.toolbar);
   const std::string zero = "message " + std::string(kZeroSegmentLengthMessage);

@@ -15,24 +15,11 @@
 #include "platform/ForwardingPlatform.h"
 #include "shell/Program.h"
 #include "shell/Settings.h"
-#include "shell/Toolbar.h"
+#include "shell/TracingToolbar.h"
 #include "tests/support/TestFolder.h"
 
 namespace kerfline::testing {
 
-// The toolbar's visible events in order: "busy", "ready", "message TEXT".
-class RecordingToolbar final : public Toolbar {
- public:
-  void BeforeSend() override { events.push_back("busy"); }
-  void AfterSend() override { events.push_back("ready"); }
-  void ShowMessage(std::string_view text, MessageIcon icon) override {
-    events.push_back("message " + std::string(text));
-    EXPECT_EQ(icon, expectedIcon) << text;
-  }
-  std::vector<std::string> events;
-  // The command's own messages are warnings; the splitter's have no icon.
-  MessageIcon expectedIcon = MessageIcon::kWarning;
-};
 
 // The system's platform with a program folder of the test's own; program starts are recorded,
 // and a program that is not there fails to start as it would.
@@ -104,7 +91,12 @@ class JobWorld {
   std::unique_ptr<SimulatedHost> host;
   std::unique_ptr<TestPlatform> platform;
   std::unique_ptr<Program> program;
-  RecordingToolbar toolbar;
+  // The command's own messages are warnings; the splitter's have no icon.
+  MessageIcon expectedIcon = MessageIcon::kWarning;
+  // The toolbar's visible events in order: "busy", "ready", "message TEXT".
+  TracingToolbar toolbar{{}, [this](const std::string& text, MessageIcon icon) {
+                           EXPECT_EQ(icon, expectedIcon) << text;
+                         }};
 };
 
 // The bytes the simulated export writes before its drawing: "IN;" and 77 ";".
