@@ -13,10 +13,10 @@ namespace kerfline {
 void OutTracedata(Program& program, Toolbar& toolbar) {
   HostApplication& host = program.Host();
   toolbar.BeforeSend();
-  program.tMarkCount = 0;
-  program.tMarkCount = CountTMarks(host);
+  program.routing.tMarkCount = 0;
+  program.routing.tMarkCount = CountTMarks(host);
 
-  if (program.tMarkCount == 0) {
+  if (program.routing.tMarkCount == 0) {
     const std::string jobFile = WorkFile(program, kJobFileName);
     CutContour(program, toolbar);
     OutMarkData(program, jobFile);
@@ -24,11 +24,11 @@ void OutTracedata(Program& program, Toolbar& toolbar) {
       program.platform.StartProcess(ProgramFile(program, kSenderName));
     }
   }
-  if (program.tMarkCount > 0) {
-    program.segmentCount = program.tMarkCount + 1;
-    const std::string segments = DecimalText(program.segmentCount);
-    WriteIniString(program, "PLT", "NUM", segments);
-    WriteIniString(program, "PLT", "Delete", segments);
+  if (program.routing.tMarkCount > 0) {
+    program.routing.segmentCount = program.routing.tMarkCount + 1;
+    const std::string segments = DecimalText(program.routing.segmentCount);
+    program.settings.WriteIniString("PLT", "NUM", segments);
+    program.settings.WriteIniString("PLT", "Delete", segments);
     CutMSContour(program, toolbar);
     OutMSMarkData(program);
     WriteJobHeader(program, WorkFile(program, kMultiJobFileName));
@@ -61,7 +61,7 @@ void ContouroutClick(Program& program, Toolbar& toolbar) {
       }
     } else {
       documentReached = true;
-      toolbar.ShowMessage(LoadMessage(program, kNoMarksCode), MessageIcon::kWarning);
+      toolbar.ShowMessage(program.settings.LoadMessage(kNoMarksCode), MessageIcon::kWarning);
     }
     RestoreLayers(host);
   });

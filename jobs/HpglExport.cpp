@@ -16,8 +16,8 @@ constexpr int32_t kExportSelection = 2;
 constexpr const char* kFilterSection = "CorelHPGLExport";
 
 std::string FilterSettingsPath(HostApplication& host) {
-  return JoinPath(JoinPath(JoinPath(host.userDataFolder(), kHostSettingsFolder), kHostProfileFolder),
-                  kFilterSettingsName);
+  const std::string hostSettings = JoinPath(host.userDataFolder(), kHostSettingsFolder);
+  return JoinPath(JoinPath(hostSettings, kHostProfileFolder), kFilterSettingsName);
 }
 
 }  // namespace
@@ -26,9 +26,10 @@ bool ExportHpgl(Program& program, const std::string& path) {
   HostApplication& host = program.Host();
   resetDocumentFrame(host);
   const std::string filterSettings = FilterSettingsPath(host);
-  WriteIniFileString(program, kFilterSection, "DLG Plotter Units Per Inch", "1016", filterSettings);
-  WriteIniFileString(program, kFilterSection, "DLG Curve Resolution", "0.0", filterSettings);
-  WriteIniFileString(program, kFilterSection, "DLG Center Origin", "0", filterSettings);
+  Settings& settings = program.settings;
+  settings.WriteIniFileString(kFilterSection, "DLG Plotter Units Per Inch", "1016", filterSettings);
+  settings.WriteIniFileString(kFilterSection, "DLG Curve Resolution", "0.0", filterSettings);
+  settings.WriteIniFileString(kFilterSection, "DLG Center Origin", "0", filterSettings);
 
   const auto options = host.newExportOptions();
   options->setOptionFlag(true);
@@ -59,8 +60,8 @@ void WriteJobHeader(Program& program, const std::string& path) {
   const int64_t x = FloorToInt64(MmToUnits(positionX) + MmToUnits(width));
   const int64_t y = FloorToInt64(MmToUnits(positionY) - MmToUnits(height));
 
-  WriteIniString(program, "ADVANCE", "LENGTH", DecimalText(lengthUnits));
-  WriteIniString(program, "ADVANCE", "WIDTH", DecimalText(widthUnits));
+  program.settings.WriteIniString("ADVANCE", "LENGTH", DecimalText(lengthUnits));
+  program.settings.WriteIniString("ADVANCE", "WIDTH", DecimalText(widthUnits));
 
   std::string header = "DB0,0,";
   AppendDecimal(header, x);

@@ -2,6 +2,7 @@
 #include "jobs/MarkData.h"
 
 #include "jobs/SharedSteps.h"
+#include "platform/Errors.h"
 #include "platform/Numbers.h"
 
 namespace kerfline {
@@ -12,6 +13,25 @@ std::unique_ptr<HostShape> FindMarkLine(HostApplication& host) {
       ->item(std::string(kMarkLayerName))
       ->layerShapes()
       ->item(std::string(kMarkLineName));
+}
+
+MarkLineBounds ReadMarkLineBounds(HostApplication& host, StepFailure onFailure) {
+  const auto step = [onFailure](auto&& read) {
+    if (onFailure == StepFailure::kSkip) {
+      SkipOnError(read);
+    } else {
+      read();
+    }
+  };
+  MarkLineBounds bounds;
+  step([&] { resetDocumentFrame(host); });
+  step([&] { bounds.rightX = FindMarkLine(host)->getNumber("RightX"); });
+  step([&] { bounds.leftX = FindMarkLine(host)->getNumber("LeftX"); });
+  step([&] { bounds.topY = FindMarkLine(host)->getNumber("TopY"); });
+  step([&] { bounds.bottomY = FindMarkLine(host)->getNumber("BottomY"); });
+  step([&] { bounds.right = FindMarkLine(host)->getNumber("RightX"); });
+  step([&] { bounds.bottom = FindMarkLine(host)->getNumber("BottomY"); });
+  return bounds;
 }
 
 std::string MarkParameterLines(int64_t width, int64_t length, int64_t right, int64_t bottom,

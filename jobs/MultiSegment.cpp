@@ -45,7 +45,7 @@ void CutMSContour(Program& program, MessageSink& messages) {
   SkipOnError([&] { ExportHpgl(program, WorkFile(program, kMultiJobFileName)); });
   SkipOnError([&] {
     DivideSegments(
-        program.workFolder, program.segmentCount,
+        program.workFolder, program.routing.segmentCount,
         [&host] {
           MarkLineMm markLine;
           markLine.topY = FindMarkLine(host)->getNumber("TopY");
@@ -58,19 +58,12 @@ void CutMSContour(Program& program, MessageSink& messages) {
 
 void OutMSMarkData(Program& program) {
   HostApplication& host = program.Host();
-  SkipOnError([&] { resetDocumentFrame(host); });
   // A mark line that cannot be read leaves its bounds 0: every strip then gets TB0,0,0,0;.
-  double rightX = 0, leftX = 0, topY = 0, bottomY = 0, right = 0, bottom = 0;
-  SkipOnError([&] { rightX = FindMarkLine(host)->getNumber("RightX"); });
-  SkipOnError([&] { leftX = FindMarkLine(host)->getNumber("LeftX"); });
-  SkipOnError([&] { topY = FindMarkLine(host)->getNumber("TopY"); });
-  SkipOnError([&] { bottomY = FindMarkLine(host)->getNumber("BottomY"); });
-  SkipOnError([&] { right = FindMarkLine(host)->getNumber("RightX"); });
-  SkipOnError([&] { bottom = FindMarkLine(host)->getNumber("BottomY"); });
-  const double widthUnits = MmToUnits(rightX - leftX);
-  const double heightUnits = MmToUnits(topY - bottomY);
-  const double rightUnits = MmToUnits(right);
-  const double bottomUnits = MmToUnits(bottom);
+  const MarkLineBounds mark = ReadMarkLineBounds(host, StepFailure::kSkip);
+  const double widthUnits = MmToUnits(mark.rightX - mark.leftX);
+  const double heightUnits = MmToUnits(mark.topY - mark.bottomY);
+  const double rightUnits = MmToUnits(mark.right);
+  const double bottomUnits = MmToUnits(mark.bottom);
 
   int32_t tMarks = 0;
   SkipOnError([&] { tMarks = CountTMarks(host); });
@@ -88,10 +81,10 @@ void OutMSMarkData(Program& program) {
     });
   };
   appendMarkLines(1, 0);
-  for (int32_t segment = 2; segment <= program.tMarkCount; ++segment) {
+  for (int32_t segment = 2; segment <= program.routing.tMarkCount; ++segment) {
     appendMarkLines(segment, segment - 1);
   }
-  appendMarkLines(program.tMarkCount + 1, tMarks);
+  appendMarkLines(program.routing.tMarkCount + 1, tMarks);
 }
 
 }  // namespace kerfline

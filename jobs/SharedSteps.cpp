@@ -45,16 +45,18 @@ void RecordSelectionSize(Program& program) {
   SkipOnError([&] { rightX = SelectionBound(*host.selectedShapes(), "RightX"); });
   SkipOnError([&] { leftX = SelectionBound(*host.selectedShapes(), "LeftX"); });
   SkipOnError([&] {
-    WriteIniString(program, "ADVANCE", "LENGTH", DecimalText(FloorToInt64(MmToUnits(topY - bottomY))));
+    const int64_t length = FloorToInt64(MmToUnits(topY - bottomY));
+    program.settings.WriteIniString("ADVANCE", "LENGTH", DecimalText(length));
   });
   SkipOnError([&] {
-    WriteIniString(program, "ADVANCE", "WIDTH", DecimalText(FloorToInt64(MmToUnits(rightX - leftX))));
+    const int64_t width = FloorToInt64(MmToUnits(rightX - leftX));
+    program.settings.WriteIniString("ADVANCE", "WIDTH", DecimalText(width));
   });
 }
 
 void ExportIfSenderInstalled(Program& program, MessageSink& messages) {
   if (!program.platform.FileExists(ProgramFile(program, kSenderName))) {
-    messages.ShowMessage(LoadMessage(program, kLackPluginCode), MessageIcon::kWarning);
+    messages.ShowMessage(program.settings.LoadMessage(kLackPluginCode), MessageIcon::kWarning);
     return;
   }
   SkipOnError([&] { ExportHpgl(program, WorkFile(program, kJobFileName)); });

@@ -30,24 +30,17 @@ void CutContour(Program& program, Toolbar& toolbar) {
 }
 
 void OutMarkData(Program& program, const std::string& path) {
-  HostApplication& host = program.Host();
-  resetDocumentFrame(host);
-  const double rightX = FindMarkLine(host)->getNumber("RightX");
-  const double leftX = FindMarkLine(host)->getNumber("LeftX");
-  const double topY = FindMarkLine(host)->getNumber("TopY");
-  const double bottomY = FindMarkLine(host)->getNumber("BottomY");
-  const double right = FindMarkLine(host)->getNumber("RightX");
-  const double bottom = FindMarkLine(host)->getNumber("BottomY");
-  const int64_t width = FloorToInt64(MmToUnits(rightX - leftX));
-  const int64_t length = FloorToInt64(MmToUnits(topY - bottomY));
-  const int64_t x = FloorToInt64(MmToUnits(right));
-  const int64_t y = FloorToInt64(MmToUnits(bottom));
+  const MarkLineBounds mark = ReadMarkLineBounds(program.Host(), StepFailure::kRaise);
+  const int64_t width = FloorToInt64(MmToUnits(mark.rightX - mark.leftX));
+  const int64_t length = FloorToInt64(MmToUnits(mark.topY - mark.bottomY));
+  const int64_t x = FloorToInt64(MmToUnits(mark.right));
+  const int64_t y = FloorToInt64(MmToUnits(mark.bottom));
 
-  WriteIniString(program, "ADVANCE", "LENGTH", DecimalText(length));
-  WriteIniString(program, "ADVANCE", "WIDTH", DecimalText(width));
+  program.settings.WriteIniString("ADVANCE", "LENGTH", DecimalText(length));
+  program.settings.WriteIniString("ADVANCE", "WIDTH", DecimalText(width));
 
-  const int32_t multiMark = ReadIniInt(program, "MARK", "MULTIMARK", 0);
-  const int32_t markCount = ReadIniInt(program, "MARK", "NUM", 0);
+  const int32_t multiMark = program.settings.ReadIniInt("MARK", "MULTIMARK", 0);
+  const int32_t markCount = program.settings.ReadIniInt("MARK", "NUM", 0);
   OverwriteAtStart(path, MarkParameterLines(width, length, x, y, multiMark != 0 ? markCount : 0));
 }
 

@@ -16,8 +16,10 @@ void DivideSegments(const std::string& workFolder, int32_t segmentCount,
     SegmentFiles files(workFolder);
     SplitPltFile(JoinPath(workFolder, kMultiJobFileName), files, segmentCount, readMarkLine,
                  messages);
-  } catch (...) {
+  } catch (const std::exception& failure) {
     // The contour job carries on after the splitter whatever stopped it.
+    ReportSkippedStep({__FILE__, __LINE__}, failure);
+  } catch (...) {
   }
 }
 

@@ -2,6 +2,8 @@
 #include "platform/Errors.h"
 
 #include <cerrno>
+#include <string_view>
+#include <utility>
 
 namespace kerfline {
 
@@ -39,6 +41,42 @@ RunTimeError WriteFailedError(const std::string& path, std::error_code cause) {
 
 RunTimeError OutOfMemoryError(const std::string& what) {
   return RunTimeError(kOutOfMemory, "Out of memory: " + what);
+}
+
+namespace {
+SkippedStepListener& Listener() {
+  static SkippedStepListener listener;
+  return listener;
+}
+}  // namespace
+
+SkippedStepListener ListenToSkippedSteps(SkippedStepListener listener) {
+  std::swap(Listener(), listener);
+  return listener;
+}
+
+std::string StepPlaceText(StepPlace step) {
+  // The folder and the file, however much of the path the compiler was given.
+  std::string_view file = step.file ? step.file : "";
+  const size_t last = file.find_last_of("/\\");
+  if (last != std::string_view::npos && last > 0) {
+    const size_t folder = file.find_last_of("/\\", last - 1);
+    if (folder != std::string_view::npos) file.remove_prefix(folder + 1);
+  }
+  std::string text(file);
+  text.push_back(':');
+  text.append(std::to_string(step.line));
+  return text;
+}
+
+void ReportSkippedStep(StepPlace step, const std::exception& failure) noexcept {
+  const SkippedStepListener& listener = Listener();
+  if (!listener) return;
+  try {
+    listener(step, failure);
+  } catch (...) {
+    // Listening must never change what the step's procedure does next.
+  }
 }
 
 }  // namespace kerfline

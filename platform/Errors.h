@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -46,12 +48,47 @@ RunTimeError FileAccessError(const std::string& call, const std::string& path,
 RunTimeError WriteFailedError(const std::string& path, std::error_code cause = {});
 RunTimeError OutOfMemoryError(const std::string& what);
 
-// Preparation steps: a step that fails is skipped in silence and the next one runs.
+// Where a skipped step is in the source: the file as the compiler was given it, and the line.
+struct StepPlace {
+  const char* file;
+  int line;
+};
+
+// Hears of every step skipped in silence. The toolbar keeps no log, so nothing listens unless
+// asked: `kerfline cut|contour --trace` and the tests do.
+using SkippedStepListener = std::function<void(StepPlace step, const std::exception& failure)>;
+
+// Makes listener the program's one listener (an empty one: none) and returns the one before.
+SkippedStepListener ListenToSkippedSteps(SkippedStepListener listener);
+
+// Listens for as long as it lives, then gives the place back to the listener before it.
+class ScopedSkippedStepListener {
+ public:
+  explicit ScopedSkippedStepListener(SkippedStepListener listener)
+      : before_(ListenToSkippedSteps(std::move(listener))) {}
+  ~ScopedSkippedStepListener() { ListenToSkippedSteps(std::move(before_)); }
+  ScopedSkippedStepListener(const ScopedSkippedStepListener&) = delete;
+  ScopedSkippedStepListener& operator=(const ScopedSkippedStepListener&) = delete;
+
+ private:
+  SkippedStepListener before_;
+};
+
+// "jobs/SharedSteps.cpp:45": the step's folder, file and line.
+std::string StepPlaceText(StepPlace step);
+
+// Tells the listener, if there is one, of a skipped step; a listener's own failure is dropped.
+void ReportSkippedStep(StepPlace step, const std::exception& failure) noexcept;
+
+// Preparation steps: a step that fails is skipped in silence and the next one runs. The place
+// is the caller's, filled in by the compiler.
 template <class Step>
-void SkipOnError(Step&& step) noexcept {
+void SkipOnError(Step&& step, const char* file = __builtin_FILE(),
+                 int line = __builtin_LINE()) noexcept {
   try {
     step();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportSkippedStep({file, line}, failure);
   }
 }
 

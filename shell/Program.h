@@ -8,22 +8,28 @@
 
 #include "host/Host.h"
 #include "platform/Platform.h"
+#include "shell/Settings.h"
 
 namespace kerfline {
 
 using HostFactory = std::function<std::unique_ptr<HostApplication>()>;
 
+// What the contour routing (OutTracedata) counts and the multi-segment job (CutMSContour,
+// OutMSMarkData) then reads; kept from one contour cut to the next.
+struct ContourRouting {
+  int32_t tMarkCount = 0;    // "TMark" shapes on the current page
+  int32_t segmentCount = 0;  // segments of a multi-segment job: tMarkCount + 1
+};
+
 class Program {
  public:
   Program(Platform& platform, HostFactory createHost)
-      : platform(platform), createHost_(std::move(createHost)) {}
+      : platform(platform), settings(platform), createHost_(std::move(createHost)) {}
 
   Platform& platform;
-  std::string workFolder;    // set by the load, before anything reads it
-  std::string settingsPath;  // set by InitLanguage
-  int32_t language = 0;      // 1 Chinese, 2 English
-  int32_t tMarkCount = 0;    // "TMark" shapes counted by the contour routing
-  int32_t segmentCount = 0;  // segments of a multi-segment job
+  std::string workFolder;  // set by the load, before anything reads it
+  Settings settings;       // its path and language set by the load
+  ContourRouting routing;
 
   // The one host application object: created on the first call, never re-created once made.
   HostApplication& Host() {

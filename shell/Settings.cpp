@@ -14,51 +14,51 @@ namespace {
 constexpr uint32_t kIniBufferSize = 144;
 }  // namespace
 
-void InitLanguage(Program& program) {
-  program.settingsPath = JoinPath(program.workFolder, kSettingsFileName);
-  SetLanguage(program, 2);
+void Settings::InitLanguage(const std::string& workFolder) {
+  path_ = JoinPath(workFolder, kSettingsFileName);
+  SetLanguage(workFolder, 2);
 }
 
-void SetLanguage(Program& program, int32_t language) {
-  program.settingsPath = JoinPath(program.workFolder, kSettingsFileName);
-  WriteIniString(program, "SYS", "LANG", language == 1 ? "CH" : "EN");
-  program.language = language;
+void Settings::SetLanguage(const std::string& workFolder, int32_t language) {
+  path_ = JoinPath(workFolder, kSettingsFileName);
+  WriteIniString("SYS", "LANG", language == 1 ? "CH" : "EN");
+  language_ = language;
 }
 
-std::string ReadIniString(Program& program, const std::string& section, const std::string& key,
-                          const std::string& defaultValue) {
+std::string Settings::ReadIniString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue) {
   char buffer[kIniBufferSize] = {};
-  const uint32_t count = program.platform.ReadProfileString(
-      section, key, "", buffer, kIniBufferSize, program.settingsPath);
+  const uint32_t count =
+      platform_.ReadProfileString(section, key, "", buffer, kIniBufferSize, path_);
   if (count == 0) {
-    program.platform.WriteProfileValue(section, key, defaultValue, program.settingsPath);
+    platform_.WriteProfileValue(section, key, defaultValue, path_);
     return defaultValue;
   }
   return std::string(buffer, strnlen(buffer, kIniBufferSize));
 }
 
-int32_t ReadIniInt(Program& program, const std::string& section, const std::string& key,
-                   int32_t defaultValue) {
-  return program.platform.ReadProfileInt(section, key, defaultValue, program.settingsPath);
+int32_t Settings::ReadIniInt(const std::string& section, const std::string& key,
+                             int32_t defaultValue) {
+  return platform_.ReadProfileInt(section, key, defaultValue, path_);
 }
 
-void WriteIniString(Program& program, const std::string& section, const std::string& key,
-                    const std::string& value) {
-  program.platform.WriteProfileValue(section, key, value, program.settingsPath);
+void Settings::WriteIniString(const std::string& section, const std::string& key,
+                              const std::string& value) {
+  platform_.WriteProfileValue(section, key, value, path_);
 }
 
-void WriteIniFileString(Program& program, const std::string& section, const std::string& key,
-                        const std::string& value, const std::string& filePath) {
-  program.platform.WriteProfileValue(section, key, value, filePath);
+void Settings::WriteIniFileString(const std::string& section, const std::string& key,
+                                  const std::string& value, const std::string& filePath) {
+  platform_.WriteProfileValue(section, key, value, filePath);
 }
 
-std::string LoadMessage(Program& program, std::string_view code) {
+std::string Settings::LoadMessage(std::string_view code) {
   // Language 2 and code "21" give resource 221.
-  std::string text = DecimalText(program.language);
+  std::string text = DecimalText(language_);
   text.append(code);
   uint32_t number = 0;
   std::from_chars(text.data(), text.data() + text.size(), number);
-  return program.platform.LoadStringResource(number);
+  return platform_.LoadStringResource(number);
 }
 
 }  // namespace kerfline

@@ -32,7 +32,7 @@ std::string EnsureWorkFolder(Platform& platform) {
 
 void LoadWorkFolderAndLanguage(Program& program) {
   program.workFolder = EnsureWorkFolder(program.platform);
-  InitLanguage(program);
+  program.settings.InitLanguage(program.workFolder);
 }
 
 void DeleteLeftoverFiles(Platform& platform) {

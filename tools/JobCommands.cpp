@@ -16,6 +16,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/ForwardingPlatform.h"
 #include "shell/Settings.h"
+#include "shell/TracingToolbar.h"
 #include "shell/WorkFolder.h"
 #include "tools/Commands.h"
 #include "tools/Options.h"
@@ -38,48 +39,32 @@ constexpr std::string_view kUsage =
     "  --save-document FILE   the document as the command left it, layers' flags included\n"
     "  --host-log FILE        the host calls that changed the document, one a line\n"
     "  --trace                the toolbar's events on standard output, one a line: busy, ready,\n"
-    "                         message TEXT, start PATH\n"
+    "                         message TEXT, start PATH, and skip PLACE ERROR for each step the\n"
+    "                         toolbar skipped in silence\n"
     "\n"
     "Every message box goes to standard error as one line; a file of the job that cannot be\n"
     "written in full is named after it, with the system's reason.\n"
     "Exit status: 0 the command ran (whatever it showed), 1 the document cannot be loaded, a file\n"
     "of the job cannot be written in full or a result cannot be saved, 2 wrong arguments.\n";
 
-// A message box's text on one line.
-std::string OneLine(std::string_view text) {
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    line.push_back(text[i] == '\r' || text[i] == '\n' ? ' ' : text[i]);
-  }
-  return line;
+// The toolbar on a terminal: messages on standard error, each on one line; with --trace, the
+// events on standard output.
+TracingToolbar TerminalToolbar(bool trace, FailureReport& report) {
+  TracingToolbar::EventListener printEvent;
+  if (trace) printEvent = [](const std::string& line) { std::cout << line << std::endl; };
+  return TracingToolbar(
+      std::move(printEvent),
+      [&report](const std::string& text, MessageIcon) {
+        std::cerr << text << std::endl;
+        report.AfterMessage(text);
+      },
+      TracingToolbar::MessageForm::kOneLine);
 }
-
-// The toolbar on a terminal: messages on standard error, events on standard output.
-class TerminalToolbar final : public Toolbar {
- public:
-  TerminalToolbar(bool trace, FailureReport& report) : trace_(trace), report_(report) {}
-  void BeforeSend() override { Trace("busy"); }
-  void AfterSend() override { Trace("ready"); }
-  void ShowMessage(std::string_view text, MessageIcon) override {
-    const std::string line = OneLine(text);
-    std::cerr << line << std::endl;
-    Trace("message " + line);
-    report_.AfterMessage(line);
-  }
-  void Trace(const std::string& event) const {
-    if (trace_) std::cout << event << std::endl;
-  }
-
- private:
-  bool trace_;
-  FailureReport& report_;
-};
 
 // The system's platform with the program folder of the command line, tracing every start.
 class CommandLinePlatform final : public ForwardingPlatform {
  public:
-  CommandLinePlatform(Platform& system, std::string programFolder, const TerminalToolbar& toolbar,
+  CommandLinePlatform(Platform& system, std::string programFolder, TracingToolbar& toolbar,
                       FailureReport& report)
       : ForwardingPlatform(system),
         programFolder_(std::move(programFolder)),
@@ -89,7 +74,7 @@ class CommandLinePlatform final : public ForwardingPlatform {
   std::string ProgramFolder() override { return programFolder_; }
   void StartProcess(const std::string& path) override {
     inner_.StartProcess(path);
-    toolbar_.Trace("start " + path);
+    toolbar_.Event("start " + path);
   }
   void ShowMessageBox(std::string_view text, MessageIcon icon) override {
     const std::string line = OneLine(text);
@@ -99,7 +84,7 @@ class CommandLinePlatform final : public ForwardingPlatform {
 
  private:
   std::string programFolder_;
-  const TerminalToolbar& toolbar_;
+  TracingToolbar& toolbar_;
   FailureReport& report_;
 };
 
@@ -136,7 +121,14 @@ int RunJob(const JobArgs& job, JobCommand command, FailureReport& report) {
     return kExitFailed;
   }
 
-  TerminalToolbar toolbar(job.trace, report);
+  TracingToolbar toolbar = TerminalToolbar(job.trace, report);
+  // The steps the toolbar skips in silence are heard only when asked for.
+  std::optional<ScopedSkippedStepListener> skippedSteps;
+  if (job.trace) {
+    skippedSteps.emplace([&toolbar](StepPlace step, const std::exception& failure) {
+      toolbar.Event("skip " + StepPlaceText(step) + " " + OneLine(failure.what()));
+    });
+  }
   Platform& system = SystemPlatform();
   CommandLinePlatform platform(
       system, job.programFolder ? AbsoluteFolder(*job.programFolder) : system.ProgramFolder(),
@@ -164,7 +156,7 @@ int RunJob(const JobArgs& job, JobCommand command, FailureReport& report) {
   }
   // The programs it starts get no arguments; this is how they find the work folder.
   ::setenv("KERFLINE_WORK_FOLDER", program.workFolder.c_str(), 1);
-  InitLanguage(program);
+  program.settings.InitLanguage(program.workFolder);
 
   command(program, toolbar);
 

@@ -88,8 +88,8 @@ TEST_F(WorkFolderRulesTest, LoadSetsFolderThenLanguage) {
   Program program(platform_, {});
   LoadWorkFolderAndLanguage(program);
   EXPECT_EQ(program.workFolder, path_);
-  EXPECT_EQ(program.settingsPath, JoinPath(path_, "Config.ini"));
-  EXPECT_EQ(program.language, 2);
+  EXPECT_EQ(program.settings.Path(), JoinPath(path_, "Config.ini"));
+  EXPECT_EQ(program.settings.Language(), 2);
   EXPECT_EQ(platform_.calls.back(),
             "write " + JoinPath(path_, "Config.ini") + " [SYS] LANG=EN");
 }

@@ -65,7 +65,7 @@ TEST(ContourCommandTest, SingleMarkJobWritesTheMarkLinesOverTheExport) {
   EXPECT_EQ(world.Setting("PLT", "NUM"), "<missing>");
   EXPECT_EQ(world.toolbar.events, Lines({"busy", "ready"}));
   EXPECT_EQ(world.platform->starts, Lines({world.ProgramPath("Bladesend.exe")}));
-  EXPECT_EQ(world.program->tMarkCount, 0);
+  EXPECT_EQ(world.program->routing.tMarkCount, 0);
 
   LogBuilder log;
   log.Included("MarkLayer", false).Included("Artwork", true).Included("Artwork", true).Frame()
@@ -182,8 +182,8 @@ TEST(ContourCommandTest, ThreeSegmentJobWritesEachStripsMarkBox) {
   JobWorld world(SheetDocument(sheet));
   ContouroutClick(*world.program, world.toolbar);
 
-  EXPECT_EQ(world.program->tMarkCount, 2);
-  EXPECT_EQ(world.program->segmentCount, 3);
+  EXPECT_EQ(world.program->routing.tMarkCount, 2);
+  EXPECT_EQ(world.program->routing.segmentCount, 3);
   EXPECT_EQ(world.Setting("PLT", "NUM"), "3");
   EXPECT_EQ(world.Setting("PLT", "Delete"), "3");
   // The job size of the header, from the selection.
@@ -203,7 +203,7 @@ TEST(ContourCommandTest, ThreeSegmentJobWritesEachStripsMarkBox) {
       .Frame().Add("exportFile " + world.WorkPath("MS.plt")).Add("finish").Frame().Frame();
   EXPECT_EQ(world.host->HostLog(), FinalPass(log).Build());
 
-  const std::string settings = ReadWholeFile(world.program->settingsPath);
+  const std::string settings = ReadWholeFile(world.program->settings.Path());
   EXPECT_LT(settings.find("NUM="), settings.find("Delete="));
 }
 
@@ -255,7 +255,7 @@ TEST(ContourCommandTest, RoutesByTheNumberOfTMarkShapes) {
     sheet.markShapes = c.markShapes;
     JobWorld world(SheetDocument(sheet));
     ContouroutClick(*world.program, world.toolbar);
-    EXPECT_EQ(world.program->tMarkCount, c.tMarks);
+    EXPECT_EQ(world.program->routing.tMarkCount, c.tMarks);
     EXPECT_EQ(world.platform->starts, Lines({world.ProgramPath(c.sender)}));
     EXPECT_EQ(world.Setting("PLT", "NUM"), c.segments);
     EXPECT_EQ(world.Setting("PLT", "Delete"), c.segments);
@@ -271,11 +271,11 @@ TEST(ContourCommandTest, SingleMarkJobKeepsEarlierSegmentSettings) {
   JobWorld world(SheetDocument({}));
   world.PutSetting("PLT", "NUM", "7");
   world.PutSetting("PLT", "Delete", "7");
-  world.program->segmentCount = 7;
+  world.program->routing.segmentCount = 7;
   ContouroutClick(*world.program, world.toolbar);
   EXPECT_EQ(world.Setting("PLT", "NUM"), "7");
   EXPECT_EQ(world.Setting("PLT", "Delete"), "7");
-  EXPECT_EQ(world.program->segmentCount, 7);
+  EXPECT_EQ(world.program->routing.segmentCount, 7);
 }
 
 TEST(ContourCommandTest, SegmentFilesOfAnEarlierLargerJobStay) {
@@ -296,7 +296,7 @@ TEST(ContourCommandTest, InvalidPlanStillCompletesEveryStripFileAndStartsTheSend
   sheet.markLine = "[10, 20, 110, 20.025]";
   sheet.markShapes = TMarks(1);
   JobWorld world(SheetDocument(sheet));
-  world.toolbar.expectedIcon = MessageIcon::kNone;
+  world.expectedIcon = MessageIcon::kNone;
   world.Write("f1.plt", "earlier strip");
   ContouroutClick(*world.program, world.toolbar);
   const std::string zero = "message " + std::string(kZeroSegmentLengthMessage);

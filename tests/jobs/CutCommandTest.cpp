@@ -259,10 +259,48 @@ TEST(CutCommandTest, FailingPreparationStepsAreSkippedInSilence) {
   EXPECT_EQ(world.platform->starts.size(), 1u);
 }
 
+// What a listener hears of the skipped steps: the file of each and its failure, in order.
+TEST(CutCommandTest, SkippedStepsAreHeardByAListenerAndOnlyThen) {
+  const auto failed = [](std::string_view operation) {
+    return "Automation error: host operation " + std::string(operation) +
+           " failed: fault injected by the document";
+  };
+  struct Case {
+    const char* faults;
+    std::vector<std::string> heard;
+  };
+  for (const Case& c : {
+           Case{"", {}},
+           Case{R"("LeftX", "RightX", "TopY", "BottomY", "currentShape")",
+                {"jobs/CutCommand.cpp " + failed("currentShape"),
+                 "jobs/CutCommand.cpp Automation error: host operation item failed: no layer "
+                 "named \"\"",
+                 "jobs/SharedSteps.cpp " + failed("BottomY"),
+                 "jobs/SharedSteps.cpp " + failed("TopY"),
+                 "jobs/SharedSteps.cpp " + failed("RightX"),
+                 "jobs/SharedSteps.cpp " + failed("LeftX")}},
+       }) {
+    SCOPED_TRACE(c.faults);
+    JobWorld world(
+        CutDocument("[10, 150, 110, 200]", std::string(R"("faults": [)") + c.faults + "]"));
+    std::vector<std::string> heard;
+    {
+      const ScopedSkippedStepListener listener([&](StepPlace step, const std::exception& failure) {
+        const std::string place = StepPlaceText(step);
+        heard.push_back(place.substr(0, place.rfind(':')) + " " + failure.what());
+      });
+      RunCutCommand(*world.program, world.toolbar);
+    }
+    EXPECT_EQ(heard, c.heard);
+    // Heard or not, the command itself runs the same.
+    EXPECT_EQ(world.toolbar.events, Lines({"busy", "ready"}));
+  }
+}
+
 TEST(CutCommandTest, JobSizeKeysAreWrittenLengthFirst) {
   JobWorld world(CutDocument("[10, 150, 110, 200]"));
   RunCutCommand(*world.program, world.toolbar);
-  const std::string settings = ReadWholeFile(world.program->settingsPath);
+  const std::string settings = ReadWholeFile(world.program->settings.Path());
   EXPECT_LT(settings.find("LENGTH="), settings.find("WIDTH="));
 }
 

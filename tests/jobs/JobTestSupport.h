@@ -15,24 +15,11 @@
 #include "platform/ForwardingPlatform.h"
 #include "shell/Program.h"
 #include "shell/Settings.h"
-#include "shell/Toolbar.h"
+#include "shell/TracingToolbar.h"
 #include "tests/support/TestFolder.h"
 
 namespace kerfline::testing {
 
-// The toolbar's visible events in order: "busy", "ready", "message TEXT".
-class RecordingToolbar final : public Toolbar {
- public:
-  void BeforeSend() override { events.push_back("busy"); }
-  void AfterSend() override { events.push_back("ready"); }
-  void ShowMessage(std::string_view text, MessageIcon icon) override {
-    events.push_back("message " + std::string(text));
-    EXPECT_EQ(icon, expectedIcon) << text;
-  }
-  std::vector<std::string> events;
-  // The command's own messages are warnings; the splitter's have no icon.
-  MessageIcon expectedIcon = MessageIcon::kWarning;
-};
 
 // The system's platform with a program folder of the test's own; program starts are recorded,
 // and a program that is not there fails to start as it would.
@@ -77,7 +64,7 @@ class JobWorld {
     platform = std::make_unique<TestPlatform>(programFolder);
     program = std::make_unique<Program>(*platform, host->Factory());
     program->workFolder = workFolder;
-    InitLanguage(*program);
+    program->settings.InitLanguage(program->workFolder);
   }
 
   void Install(std::string_view name) { WriteNewFile(ProgramPath(name), "stand-in"); }
@@ -92,11 +79,11 @@ class JobWorld {
   std::string Setting(const std::string& section, const std::string& key) const {
     char buffer[256] = {};
     platform->ReadProfileString(section, key, "<missing>", buffer, sizeof buffer,
-                                program->settingsPath);
+                                program->settings.Path());
     return buffer;
   }
   void PutSetting(const std::string& section, const std::string& key, const std::string& value) {
-    WriteIniString(*program, section, key, value);
+    program->settings.WriteIniString(section, key, value);
   }
 
   std::string workFolder;
@@ -104,7 +91,12 @@ class JobWorld {
   std::unique_ptr<SimulatedHost> host;
   std::unique_ptr<TestPlatform> platform;
   std::unique_ptr<Program> program;
-  RecordingToolbar toolbar;
+  // The command's own messages are warnings; the splitter's have no icon.
+  MessageIcon expectedIcon = MessageIcon::kWarning;
+  // The toolbar's visible events in order: "busy", "ready", "message TEXT".
+  TracingToolbar toolbar{{}, [this](const std::string& text, MessageIcon icon) {
+                           EXPECT_EQ(icon, expectedIcon) << text;
+                         }};
 };
 
 // The bytes the simulated export writes before its drawing: "IN;" and 77 ";".
