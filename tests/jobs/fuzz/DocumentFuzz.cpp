@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietToolbar toolbar;
   Program program(platform, host->Factory());
   program.workFolder = workFolder;
-  InitLanguage(program);
+  program.settings.InitLanguage(program.workFolder);
   if (choice % 3 != 1) RunCutCommand(program, toolbar);
   if (choice % 3 != 0) ContouroutClick(program, toolbar);
   host->DocumentText();
