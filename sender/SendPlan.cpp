@@ -173,6 +173,21 @@ std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options) {
     }
   }
 
+  // The job's own extent along the sheet, before the holder path widens it.
+  std::optional<Element> advance;
+  if (options.advance && anyPoint && !parts.empty()) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    ForEachPoint(parts, [&](Point& p) {
+      low = std::min(low, p.y);
+      high = std::max(high, p.y);
+    });
+    // Along the sheet the job is LENGTH long, or WIDTH once turned.
+    const std::optional<int64_t> size = options.rotate ? job.width : job.length;
+    const double length = size ? static_cast<double>(*size) : high - low;
+    advance = Element::Travel({0, low + length + MmToUnits(kAdvanceMarginMm)});
+  }
+
   if (options.knifeOffsetMm > 0) {
     const double offset = MmToUnits(options.knifeOffsetMm);
     Blade blade;
@@ -184,19 +199,7 @@ std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options) {
     }
   }
 
-  if (options.advance && anyPoint && !parts.empty()) {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    ForEachPoint(parts, [&](Point& p) {
-      low = std::min(low, p.y);
-      high = std::max(high, p.y);
-    });
-    // Along the sheet the job is LENGTH long, or WIDTH once turned.
-    const std::optional<int64_t> size = options.rotate ? job.width : job.length;
-    const double length = size ? static_cast<double>(*size) : high - low;
-    parts.back().path.push_back(
-        Element::Travel({0, low + length + MmToUnits(kAdvanceMarginMm)}));
-  }
+  if (advance) parts.back().path.push_back(std::move(*advance));
   return parts;
 }
 
@@ -219,7 +222,8 @@ class CompactWriter {
   void Move(Point p, bool down) {
     const int64_t x = RoundToInt64(p.x * scaleX_);
     const int64_t y = RoundToInt64(p.y * scaleY_);
-    if (known_ && x == x_ && y == y_ && down == down_) return;
+    // Lowering or lifting the pen where it stands moves nothing; a dot says so itself.
+    if (known_ && x == x_ && y == y_) return;
     if (open_ && down == down_) {
       out_.bytes.push_back(',');
     } else {
