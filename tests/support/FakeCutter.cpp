@@ -70,7 +70,7 @@ void FakeCutter::SendByte(unsigned char byte) {
 void FakeCutter::Record(const char* data, size_t size) {
   std::lock_guard lock(mutex_);
   received_.append(data, size);
-  if (xoffSent_ && behaviour_.kind == Behaviour::Kind::kXoff) duringXoff_ += size;
+  if (xoffSent_ && !xonSent_) duringXoff_ += size;
 }
 
 void FakeCutter::Run() {
@@ -86,7 +86,6 @@ void FakeCutter::Run() {
     if (fd_ < 0) return;
   }
   bool sawSender = false;
-  bool xonSent = false;
   bool stalled = false;
   Clock::time_point xoffAt{};
   char buffer[4096];
@@ -99,10 +98,11 @@ void FakeCutter::Run() {
       xoffSent_ = true;
       xoffAt = Clock::now();
     }
-    if (xoffSent_ && !xonSent && behaviour_.hold.count() >= 0 &&
+    if (xoffSent_ && !xonSent_ && behaviour_.hold.count() >= 0 &&
         Clock::now() - xoffAt >= behaviour_.hold) {
       SendByte(kXon);
-      xonSent = true;
+      std::lock_guard lock(mutex_);
+      xonSent_ = true;
     }
     if (behaviour_.kind == Behaviour::Kind::kDrop && got >= behaviour_.after && sawSender) {
       break;

@@ -58,6 +58,7 @@ class FakeCutter {
   std::string received_;
   size_t duringXoff_ = 0;
   bool xoffSent_ = false;
+  bool xonSent_ = false;
   bool closed_ = false;
   std::atomic<bool> stop_{false};
   std::thread thread_;
