@@ -27,6 +27,8 @@ constexpr unsigned char kXoff = 0x13;
 
 }  // namespace
 
+FakeCutter::FakeCutter(Line line) : FakeCutter(line, Behaviour{}) {}
+
 FakeCutter::FakeCutter(Line line, Behaviour behaviour) : line_(line), behaviour_(behaviour) {
   if (line == Line::kTcp) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

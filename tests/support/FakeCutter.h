@@ -25,7 +25,8 @@ class FakeCutter {
     std::chrono::milliseconds hold{-1};
   };
 
-  explicit FakeCutter(Line line, Behaviour behaviour = {});
+  explicit FakeCutter(Line line);
+  FakeCutter(Line line, Behaviour behaviour);
   ~FakeCutter();
   FakeCutter(const FakeCutter&) = delete;
   FakeCutter& operator=(const FakeCutter&) = delete;
