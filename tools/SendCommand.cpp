@@ -166,6 +166,8 @@ bool Confirm(int32_t k, int32_t count, bool yes) {
     std::cerr << "no answer\n";
     return false;
   }
+  // An answer piped in is not echoed by a terminal: the log shows it all the same.
+  if (::isatty(STDIN_FILENO) != 1) std::cerr << answer << '\n';
   return answer == "y" || answer == "Y" || answer == "yes";
 }
 
@@ -191,7 +193,8 @@ int Send(const SendArgs& args, FailureReport& report) {
   std::string workFolder;
   if (args.paths.empty()) {
     workFolder = WorkFolderDefault(platform);
-  } else if (args.paths.size() == 1 && std::filesystem::is_directory(args.paths.front())) {
+  } else if (args.paths.size() == 1 && !std::filesystem::is_regular_file(args.paths.front())) {
+    // One path that is no job file names a work folder, which may be missing (message 105).
     workFolder = args.paths.front();
   }
   const std::string settingsPath = workFolder.empty() ? std::string() : JoinPath(workFolder, kSettingsFileName);
