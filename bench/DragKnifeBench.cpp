@@ -19,7 +19,10 @@ namespace kerfline::sender {
 namespace {
 
 constexpr double kStep = 0.02;  // plotter units the holder moves between updates of the tip
-constexpr double kDrawingSample = 0.05;
+// The tip's course is kept as chords this long: their sagitta is far below what is measured.
+constexpr double kCutChord = 0.25;
+constexpr double kDrawingSample = 0.1;
+constexpr double kCell = 4;
 
 struct Segment {
   Point a, b;
@@ -41,7 +44,7 @@ class Grid {
   double Distance(Point p) const {
     double best = INFINITY;
     const int64_t ci = Cell(p.x), cj = Cell(p.y);
-    for (int64_t ring = 0; ring < 64; ++ring) {
+    for (int64_t ring = 0; ring < 400; ++ring) {
       for (int64_t i = ci - ring; i <= ci + ring; ++i) {
         for (int64_t j = cj - ring; j <= cj + ring; ++j) {
           if (std::max(std::abs(i - ci), std::abs(j - cj)) != ring) continue;
@@ -88,9 +91,11 @@ std::vector<Segment> Simulate(const std::vector<Element>& sent, double r) {
   double ox = 1, oy = 0;  // the blade's direction, holder minus tip, as it starts
   Point holder{0, 0};
   Point tip{-r, 0};
+  Point chordStart = tip;
   const auto travel = [&](Point to) {
     holder = to;
     tip = {to.x - r * ox, to.y - r * oy};
+    chordStart = tip;
   };
   const auto drag = [&](Point to) {
     const double length = std::hypot(to.x - holder.x, to.y - holder.y);
@@ -105,9 +110,11 @@ std::vector<Segment> Simulate(const std::vector<Element>& sent, double r) {
         ox = vx / d;
         oy = vy / d;
       }
-      const Point next{holder.x - r * ox, holder.y - r * oy};
-      cut.push_back({tip, next});
-      tip = next;
+      tip = {holder.x - r * ox, holder.y - r * oy};
+      if (std::hypot(tip.x - chordStart.x, tip.y - chordStart.y) >= kCutChord || k == steps) {
+        cut.push_back({chordStart, tip});
+        chordStart = tip;
+      }
     }
   };
   for (const Element& e : sent) {
@@ -140,10 +147,11 @@ Figures Measure(const Job& job, const SendOptions& options, double r) {
   }
   const std::vector<Segment> cut = Simulate(sent, r);
   const std::vector<Segment> drawn = StrokeSegments(drawing);
-  Grid drawingGrid(40), cutGrid(40);
+  Grid drawingGrid(kCell), cutGrid(kCell);
   for (const Segment& s : drawn) drawingGrid.AddSegment(s);
   for (const Segment& s : cut) cutGrid.AddSegment(s);
   for (const Segment& s : cut) {
+    figures.cutToDrawing = std::max(figures.cutToDrawing, drawingGrid.Distance(s.a));
     figures.cutToDrawing = std::max(figures.cutToDrawing, drawingGrid.Distance(s.b));
   }
   for (const Segment& s : drawn) {

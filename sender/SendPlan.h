@@ -20,9 +20,12 @@ inline constexpr double kAdvanceMarginMm = 10.0;
 //      falls below 0 (top: the highest y of the job's drawing);
 //   2. overcut: a closed stroke runs on along its own path overcutMm past its start;
 //   3. knife offset (drag knife): the holder path whose blade, trailing by knifeOffsetMm, cuts
-//      the drawing; with turnKnife each stroke first turns the blade along its first segment;
+//      the drawing; with turnKnife each stroke first turns the blade along its first segment.
+//      Its points go on the cutter's grid here already, each on the nearby grid point that
+//      keeps the dragged blade tip nearest the drawing (rounding alone could leave it 0.7 of
+//      a unit off);
 //   4. advance: after the job a pen-up move feeds past it by the job's length plus a margin;
-//   5. units per inch: the cutter's units, rounded to whole numbers only here, at the end.
+//   5. units per inch: the cutter's units, rounded to whole numbers here, at the end.
 struct SendOptions {
   bool rotate = false;
   double overcutMm = 0;
@@ -65,8 +68,11 @@ struct Blade {
   double dx = 1, dy = 0;
 };
 
-// Step 3 alone, on one stroke: the holder's points. Exposed for the simulator and tests.
+// Step 3 alone, on one stroke: the holder's ideal points, and (when tips is given) where the
+// blade tip should stand once the holder reaches each. PlanJob then puts them on the cutter's
+// grid, following the blade as it will be dragged.
 std::vector<Point> HolderPath(const Element& stroke, double offsetUnits, bool turnKnife,
-                              const SendOptions& options, Blade& blade);
+                              const SendOptions& options, Blade& blade,
+                              std::vector<Point>* tips = nullptr);
 
 }  // namespace kerfline::sender

@@ -123,18 +123,19 @@ TEST(SenderTransforms, EachTransformOnASmallJobByteForByte) {
       {"units per inch: 2032 across, 508 along", units, "PU0,0;PD800,0,800,200,0,200,0,0;SP0;PU;"},
       {"overcut 1 mm: on along the first side", overcut, "PU0,0;PD400,0,400,400,0,400,0,0,40,0;SP0;PU;"},
       // The holder runs 20 units (0.5 mm) ahead of the blade: past each corner by 20, round it
-      // on a quarter circle of radius 20 in nine chords, and round the start again at the end.
+      // on a quarter circle of radius 20 in nine chords, and round the start again at the end;
+      // each point on the grid point that keeps the dragged tip nearest the square.
       {"knife offset 0.5 mm", knife,
-       "PU20,0;PD420,0,420,3,419,7,417,10,415,13,413,15,410,17,407,19,403,20,400,20,400,420,"
-       "397,420,393,419,390,417,387,415,385,413,383,410,381,407,380,403,380,400,-20,400,-20,397,"
-       "-19,393,-17,390,-15,387,-13,385,-10,383,-7,381,-3,380,0,380,0,-20,3,-20,7,-19,10,-17,13,"
-       "-15,15,-13,17,-10,19,-7,20,-3,20,0;SP0;PU;"},
+       "PU20,0;PD420,0,420,2,419,6,418,9,416,12,412,16,409,18,406,19,402,20,400,20,400,420,398,"
+       "420,394,419,391,418,388,416,384,412,382,409,381,406,380,402,380,400,-20,400,-20,398,-19,"
+       "394,-18,391,-16,388,-13,385,-9,382,-6,381,-2,380,0,380,0,-20,2,-20,6,-19,9,-18,12,-16,"
+       "15,-13,18,-9,19,-6,20,-2,20,-1;SP0;PU;"},
       {"advance: past the job by its length and 10 mm", advance,
        "PU0,0;PD400,0,400,400,0,400,0,0;SP0;PU0,800;"},
       {"all of them, in their order", all,
-       "PU205,0;PD205,1,205,2,204,3,203,4,202,5,201,5,200,5,200,205,199,205,198,205,197,204,196,"
-       "203,195,202,195,201,195,200,-5,200,-5,199,-5,198,-4,197,-3,196,-2,195,-1,195,0,195,0,-5,"
-       "1,-5,2,-5,3,-4,4,-3,5,-2,5,-1,5,0,205,0,205,1,205,2,204,3,203,4,202,5,201,5,200,5,200,10;"
+       "PU205,0;PD205,1,204,3,203,4,201,5,200,5,200,205,199,205,197,204,196,203,195,201,195,200,"
+       "-5,200,-5,199,-4,197,-3,196,-1,195,0,195,0,-5,1,-5,3,-4,4,-3,5,-1,5,0,205,0,205,1,204,3,"
+       "203,4,201,5,200,5,200,10;"
        "SP0;PU0,400;"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sent(JobOf(kSquare), c.options), c.sent) << c.name;
@@ -145,13 +146,14 @@ TEST(SenderTransforms, TurnKnifeSwingsTheHolderRoundEachStrokesStart) {
   const Job job = JobOf("PU0,0;PD400,0;PU1000,0;PD1000,400;");
   SendOptions knife;
   knife.knifeOffsetMm = 0.5;
-  // Without turning, the holder is put down where a blade along +y would need it.
-  EXPECT_EQ(Sent(job, knife), "PU20,0;PD420,0;PU1000,20;PD1000,420;PU;");
+  // Without turning, the holder is put down where a blade along +y would need it; the blade,
+  // still along +x, lands 20 units off, and the run leans a unit to bring it nearer.
+  EXPECT_EQ(Sent(job, knife), "PU20,0;PD420,0;PU1000,20;PD999,419;PU;");
   knife.turnKnife = true;
   // Turning: put down with the tip on the start, the holder swung a quarter round it.
   EXPECT_EQ(Sent(job, knife),
-            "PU20,0;PD420,0;PU1020,0;PD1020,3,1019,7,1017,10,1015,13,1013,15,1010,17,1007,19,"
-            "1003,20,1000,20,1000,420;PU;");
+            "PU20,0;PD420,0;PU1020,0;PD1020,2,1019,6,1018,9,1016,12,1012,16,1009,18,1006,19,"
+            "1002,20,1000,20,1000,420;PU;");
 }
 
 TEST(SenderTransforms, KnifeOffsetArcsStayWithinTheChordTolerance) {
