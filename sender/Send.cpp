@@ -16,8 +16,9 @@ namespace {
 // Ends the cutter's command where sending stopped and lifts the pen.
 void StopCleanly(const SentPart& part, size_t at, Transport& transport, SendReport& report) {
   // Data stopped inside a number: finish the pair, so that no truncated coordinate is moved to.
+  // Nothing of a part not begun is sent.
   const auto next = std::lower_bound(part.stops.begin(), part.stops.end(), at);
-  const size_t stop = next == part.stops.end() ? part.bytes.size() : *next;
+  const size_t stop = at == 0 ? 0 : next == part.stops.end() ? part.bytes.size() : *next;
   if (stop > at) {
     report.bytesSent += transport.Write(std::string_view(part.bytes).substr(at, stop - at), nullptr);
   }
@@ -39,7 +40,7 @@ SendReport SendJob(Platform& platform, const Job& job, const SendOptions& option
   for (int32_t k = 0; k < count && report.outcome == SendOutcome::kSent; ++k) {
     if (job.kind == Job::Kind::kMultiSegment && events.confirmStrip &&
         !events.confirmStrip(k + 1, count)) {
-      report.outcome = SendOutcome::kRefused;
+      report.outcome = cancel.Cancelled() ? SendOutcome::kCancelled : SendOutcome::kRefused;
       break;
     }
     const SentPart& part = parts[static_cast<size_t>(k)];

@@ -1,4 +1,5 @@
 // kerfline send and kerfline ports: the sender on a terminal, with its settings, progress and cancel.
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -154,12 +155,20 @@ class Progress {
   uint64_t lastTotal_ = UINT64_MAX;
 };
 
-bool Confirm(int32_t k, int32_t count, bool yes) {
+bool Confirm(int32_t k, int32_t count, bool yes, const CancelToken& cancel) {
   std::cerr << SenderMessage(kMarkDetectionFinished) << " (strip " << k << " of " << count
             << ") [y/N] ";
   if (yes) {
     std::cerr << "yes\n";
     return true;
+  }
+  // Ctrl-C while the question waits cancels the job as it would a send.
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  while (std::cin.rdbuf()->in_avail() <= 0 && ::poll(&input, 1, 100) == 0) {
+    if (cancel.Cancelled()) {
+      std::cerr << '\n';
+      return false;
+    }
   }
   std::string answer;
   if (!std::getline(std::cin, answer)) {
@@ -263,7 +272,7 @@ int Send(const SendArgs& args, FailureReport& report) {
     SendEvents events;
     events.confirmStrip = [&](int32_t k, int32_t count) {
       progress.End();
-      return Confirm(k, count, args.yes);
+      return Confirm(k, count, args.yes, cancel);
     };
     events.progress = [&](uint64_t sent, uint64_t total) { progress.Show(sent, total); };
     SendReport sent;

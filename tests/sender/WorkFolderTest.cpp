@@ -162,6 +162,10 @@ TEST(SenderWorkFolder, CancelClosesTheCommandLiftsThePenAndDeletesNothing) {
     const SendReport report = SendJob(SystemPlatform(), job, {}, transport, cancel, {}, true);
     EXPECT_EQ(report.outcome, SendOutcome::kCancelled) << at;
     const std::string& got = transport.received;
+    if (at == 0) {
+      EXPECT_EQ(got, "PU;") << "nothing of the job, the pen lifted";
+      continue;
+    }
     // What arrived is the job up to the next whole pair, that command closed with ";", or up
     // to the next command's end; then the pen lifted.
     ASSERT_TRUE(got.ends_with(";PU;")) << at;

@@ -103,6 +103,23 @@ check "refused" "job files left" "MS.plt f2.plt f3.plt" "$(jobs "$work")"
 check "refused" "message" "kerfline send: strip 2 refused; it and the strips after it were not sent and stay" \
   "$(tail -n 1 "$scratch/err")"
 
+# Stopped while the question waits (SIGTERM, as Ctrl-C): cancelled, nothing sent or deleted.
+work=$(fresh stopped)
+mkfifo "$scratch/answers"
+exec 7<>"$scratch/answers"
+timeout 60 "$kerfline" send "$work" --port "file:$scratch/stopped.plt" <"$scratch/answers" \
+  >"$scratch/out" 2>"$scratch/err" &
+sender=$!
+for _ in $(seq 400); do grep -q 'strip 1 of 3' "$scratch/err" && break; sleep 0.05; done
+kill -TERM "$sender"
+wait "$sender"
+check "stopped" "exit status" 1 "$?"
+exec 7>&-
+check "stopped" "message" "kerfline send: cancelled; the command under way was closed and the pen lifted" \
+  "$(tail -n 1 "$scratch/err")"
+check "stopped" "job files left" "$(jobs "$scratch/job")" "$(jobs "$work")"
+check "stopped" "nothing sent" "" "$(cat "$scratch/stopped.plt")"
+
 # What is missing, and a second sender.
 send "$scratch/no-such-folder" --port "file:$scratch/x.plt"
 check "no work folder" "status" 1 "$status"
