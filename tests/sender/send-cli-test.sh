@@ -107,7 +107,8 @@ check "refused" "message" "kerfline send: strip 2 refused; it and the strips aft
 work=$(fresh stopped)
 mkfifo "$scratch/answers"
 exec 7<>"$scratch/answers"
-timeout 60 "$kerfline" send "$work" --port "file:$scratch/stopped.plt" <"$scratch/answers" \
+# --foreground: timeout passes the signal on once, to kerfline alone (a second one ends it at once).
+timeout --foreground 60 "$kerfline" send "$work" --port "file:$scratch/stopped.plt" <"$scratch/answers" \
   >"$scratch/out" 2>"$scratch/err" &
 sender=$!
 for _ in $(seq 400); do grep -q 'strip 1 of 3' "$scratch/err" && break; sleep 0.05; done
