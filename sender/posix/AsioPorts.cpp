@@ -69,7 +69,7 @@ class AsioPort final : public Transport {
         if (Clock::now() >= deadline) throw StallError(name_, stall_);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      // Closing a line drops nothing: tell it not to wait (its closing wait could be long).
+      // Whatever the cutter said meanwhile is not read: drop it with the line.
       ::tcflush(fd, TCIFLUSH);
     }
     if constexpr (std::is_same_v<Stream, asio::ip::tcp::socket>) {
