@@ -40,4 +40,10 @@ inline std::string DecimalText(int64_t value) {
   return text;
 }
 
+// A number that need not be whole, as short as reads back to the same double: "0.25", "1016".
+inline std::string FractionText(double value) {
+  char digits[32];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 }  // namespace kerfline

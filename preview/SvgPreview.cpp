@@ -28,6 +28,7 @@ constexpr std::array<std::string_view, 8> kStripColours = {
     "#1f77b4", "#e6550d", "#2ca02c", "#9467bd", "#d62728", "#17becf", "#8c564b", "#e377c2"};
 constexpr std::string_view kJobColour = "#1a1a1a";
 constexpr std::string_view kWholeJobColour = "#9e9e9e";
+constexpr std::string_view kSentColour = "#ff00ff";
 
 std::string_view BaseName(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
@@ -367,6 +368,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
   out += ".cut{fill:none;stroke-linejoin:round;stroke-linecap:round;stroke-width:" +
          n(unit * 3 / 2) + "}\n";
   out += ".whole-job .cut{stroke-opacity:0.4;stroke-width:" + n(unit * 4) + "}\n";
+  out += ".sent .cut{stroke-width:" + n(unit / 2) + "}\n";
   out += ".moves{fill:none;stroke-opacity:0.7;stroke-width:" + n(unit / 2) +
          ";stroke-dasharray:" + n(unit * 3) + "," + n(unit * 2) + "}\n";
   out += ".mark-box{fill:none;stroke-width:" + n(unit) + ";stroke-dasharray:" + n(unit * 6) +
@@ -401,6 +403,10 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
       svg.Attribute("id", svg.UniqueId("f" + DecimalText(file.segment)));
       svg.Attribute("class", "segment");
       svg.Attribute("data-segment", file.segment);
+    } else if (file.role == PreviewRole::kSent) {
+      colour = kSentColour;
+      svg.Attribute("id", svg.UniqueId("sent"));
+      svg.Attribute("class", "sent");
     } else {
       svg.Attribute("id", svg.UniqueId("job" + DecimalText(++jobNumber)));
       svg.Attribute("class", "job");
@@ -414,6 +420,11 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
     svg.Moves("cut", job.job.table, Pen::kDown);
     if (options.moves && file.role != PreviewRole::kWholeJob) {
       svg.Moves("moves", job.job.table, Pen::kUp);
+    }
+    if (file.role == PreviewRole::kSent) {
+      // Its lines are those of the file drawn beneath it.
+      out += "</g>\n";
+      return;
     }
     // Boxes named by their lines, inside their lower left corner; a strip's name says enough.
     if (const JobLine* header = job.job.lines.Last("DB")) {
@@ -446,6 +457,9 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
     if (job.file.role == PreviewRole::kJob) drawJob(job);
   }
   for (const PreviewJob* strip : strips) drawJob(*strip);
+  for (const PreviewJob& job : jobs) {
+    if (job.file.role == PreviewRole::kSent) drawJob(job);
+  }
 
   out += "<g id=\"boundaries\">\n";
   for (const StripBoundary& boundary : preview.boundaries) {
@@ -479,7 +493,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
 
 Preview WritePreview(Platform& platform, const std::vector<std::string>& paths,
                      const std::string& svgPath, const PreviewOptions& options,
-                     std::vector<std::string>& notes) {
+                     std::vector<std::string>& notes, std::vector<PreviewJob> extra) {
   PreviewInputs inputs = CollectPreviewFiles(platform, paths);
   notes.insert(notes.end(), inputs.notes.begin(), inputs.notes.end());
   std::vector<PreviewJob> jobs;
@@ -488,6 +502,7 @@ Preview WritePreview(Platform& platform, const std::vector<std::string>& paths,
     JobFile job = ReadJobFile(file.path);
     jobs.push_back({std::move(file), std::move(job)});
   }
+  for (PreviewJob& job : extra) jobs.push_back(std::move(job));
   Preview preview = DrawPreview(jobs, options);
   WriteNewFile(svgPath, preview.svg);
   return preview;

@@ -34,6 +34,9 @@ class PltReader {
   PointTable Finish();
   // Counts every command from here on into tally (nullptr: none), which must outlive Finish.
   void SetTally(PltReadTally* tally) { tally_ = tally; }
+  // How many first coordinates the commands ended so far have stored: the point that the next
+  // pen move stores is this + 1. The sender places the commands it passes on by it.
+  int32_t FirstCoordinates() const { return xCountBefore_; }
 
  private:
   enum class Mode : uint8_t { kHead, kSkip, kCoordinates };

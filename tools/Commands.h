@@ -31,5 +31,7 @@ Command AddContourCommand(CLI::App& tool);
 Command AddSplitCommand(CLI::App& tool);
 Command AddPreviewCommand(CLI::App& tool);
 Command AddInspectCommand(CLI::App& tool);
+Command AddSendCommand(CLI::App& tool);
+Command AddPortsCommand(CLI::App& tool);
 
 }  // namespace kerfline::tools

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "jobs/Names.h"
 #include "platform/Platform.h"
+#include "sender/Send.h"
+#include "sender/SenderSettings.h"
 #include "preview/ReaderReport.h"
 #include "preview/PngRender.h"
 #include "preview/SvgPreview.h"
@@ -18,7 +23,7 @@ namespace kerfline::tools {
 namespace {
 
 constexpr std::string_view kPreviewUsage =
-    "usage: kerfline preview PATH... --out FILE.svg [--moves] [--png]\n"
+    "usage: kerfline preview PATH... --out FILE.svg [--moves] [--png] [--sent]\n"
     "\n"
     "Draws HPGL job files as SVG, true to scale (40 plotter units per millimetre), y up.\n"
     "A PATH is a job file, or a work folder: one holding MS.plt is drawn as a multi-segment job\n"
@@ -29,6 +34,9 @@ constexpr std::string_view kPreviewUsage =
     "\n"
     "  --moves  draw the pen-up moves as thin dashed lines\n"
     "  --png    also write FILE.png beside the SVG, drawn by rsvg-convert (librsvg2-bin)\n"
+    "  --sent   also draw, thin over each file, the path kerfline send sends for it (the knife\n"
+    "           holder's path), with the transforms saved in the work folder's Config.ini\n"
+    "           [SENDER] (for job files: none), in the files' units\n"
     "\n"
     "Exit status: 0 written, 1 a file could not be read or written or the PNG failed,\n"
     "2 wrong arguments.\n";
@@ -47,7 +55,31 @@ struct PreviewArgs {
   std::string out;
   PreviewOptions options;
   bool png = false;
+  bool sent = false;
 };
+
+// What the sender would send for the paths, read back as job files drawn over them.
+std::vector<PreviewJob> SentJobs(const std::vector<std::string>& paths) {
+  Platform& platform = SystemPlatform();
+  sender::Job job;
+  sender::SendOptions options;
+  if (paths.size() == 1 && std::filesystem::is_directory(paths.front())) {
+    job = sender::ReadWorkFolderJob(platform, paths.front());
+    options = sender::ReadSenderSettings(
+                  platform, JoinPath(paths.front(), kSettingsFileName)).send;
+  } else {
+    job = sender::ReadFileJob(paths);
+  }
+  options.unitsPerInchX = options.unitsPerInchY = sender::kFileUnitsPerInch;
+  const std::vector<sender::SentPart> parts = sender::WriteJob(job, options);
+  std::vector<PreviewJob> jobs;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string name = job.parts[i].path + " as sent";
+    JobFile read = ReadJobText(name, parts[i].bytes);
+    jobs.push_back({{std::move(name), PreviewRole::kSent, 0}, std::move(read)});
+  }
+  return jobs;
+}
 
 int Preview(const PreviewArgs& preview, FailureReport& report) {
   std::vector<std::string> notes;
@@ -55,8 +87,10 @@ int Preview(const PreviewArgs& preview, FailureReport& report) {
     for (const std::string& note : notes) std::cerr << "kerfline preview: note: " << note << '\n';
   };
   try {
-    const kerfline::Preview drawn =
-        WritePreview(SystemPlatform(), preview.paths, preview.out, preview.options, notes);
+    std::vector<PreviewJob> sent;
+    if (preview.sent) sent = SentJobs(preview.paths);
+    const kerfline::Preview drawn = WritePreview(SystemPlatform(), preview.paths, preview.out,
+                                                 preview.options, notes, std::move(sent));
     tellNotes();
     std::cout << "wrote " << preview.out << ": " << drawn.strips << " strips, "
               << drawn.boundaries.size() << " boundaries, " << drawn.cutPoints.size()
@@ -102,6 +136,7 @@ Command AddPreviewCommand(CLI::App& tool) {
   parser->add_option("--out", preview->out)->required()->check(OptionPath());
   parser->add_flag("--moves", preview->options.moves);
   parser->add_flag("--png", preview->png);
+  parser->add_flag("--sent", preview->sent);
   return {parser, kPreviewUsage,
           [preview](FailureReport& report) { return Preview(*preview, report); }};
 }

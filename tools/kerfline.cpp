@@ -16,7 +16,8 @@ namespace kerfline::tools {
 namespace {
 
 constexpr Command (*kCommands[])(CLI::App&) = {
-    AddCutCommand, AddContourCommand, AddSplitCommand, AddPreviewCommand, AddInspectCommand,
+    AddCutCommand,     AddContourCommand, AddSplitCommand, AddPreviewCommand,
+    AddInspectCommand, AddSendCommand,    AddPortsCommand,
 };
 
 std::string ToolUsage(const std::vector<Command>& commands) {

@@ -10,8 +10,8 @@ set(levels
   "shell"
   "jobs"
   "window"
-  "sender"
   "preview"
+  "sender"
   "standin"
   "tools")
 

@@ -1,0 +1,478 @@
+// The sender's transforms (rotate, overcut, knife offset, advance) and its compact HPGL writer.
+#include "sender/SendPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "platform/Numbers.h"
+
+namespace kerfline::sender {
+
+namespace {
+
+std::vector<Point> WithoutRepeats(const std::vector<Point>& points) {
+  std::vector<Point> out;
+  out.reserve(points.size());
+  for (const Point& p : points) {
+    if (out.empty() || !(out.back() == p)) out.push_back(p);
+  }
+  return out;
+}
+
+bool IsClosed(const std::vector<Point>& points) {
+  return points.size() >= 3 && points.front() == points.back();
+}
+
+double Length(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// Runs a closed stroke on along its own path for `extra` units past its start.
+void AddOvercut(std::vector<Point>& points, double extra) {
+  const size_t segments = points.size() - 1;
+  double perimeter = 0;
+  for (size_t i = 0; i < segments; ++i) perimeter += Length(points[i], points[i + 1]);
+  if (perimeter <= 0) return;
+  // More than once round would only cut the same path again.
+  double left = std::min(extra, perimeter);
+  for (size_t i = 0; left > 0; i = (i + 1) % segments) {
+    const Point a = points[i], b = points[i + 1];
+    const double length = Length(a, b);
+    if (length >= left) {
+      const double t = left / length;
+      points.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+      break;
+    }
+    points.push_back(b);
+    left -= length;
+  }
+}
+
+template <class Visit>
+void ForEachPoint(std::vector<PlannedPart>& parts, Visit visit) {
+  for (PlannedPart& part : parts) {
+    for (Element& element : part.path) {
+      for (Point& point : element.points) visit(point);
+    }
+  }
+}
+
+struct Direction {
+  double x, y;
+};
+
+Direction Along(Point a, Point b) {
+  const double length = Length(a, b);
+  return {(b.x - a.x) / length, (b.y - a.y) / length};
+}
+
+class HolderWriter {
+ public:
+  HolderWriter(double offset, const SendOptions& options, std::vector<Point>& out,
+               std::vector<Point>* tips)
+      : r_(offset), out_(out), tips_(tips) {
+    arcAbove_ = options.arcAboveDegrees * std::numbers::pi / 180;
+    const double tolerance = MmToUnits(options.chordToleranceMm);
+    // Sagitta r (1 - cos(step / 2)) within the tolerance.
+    maxStep_ = tolerance >= r_ ? std::numbers::pi / 2
+                               : std::min(std::numbers::pi / 2, 2 * std::acos(1 - tolerance / r_));
+  }
+
+  void At(Point c, Direction d) { Add(c, {c.x + r_ * d.x, c.y + r_ * d.y}); }
+
+  // The holder swings round the corner point c from along a to along b; the blade tip stays.
+  void Corner(Point c, Direction a, Direction b, bool alwaysArc) {
+    const double turn = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+    if (std::abs(turn) <= arcAbove_ && !alwaysArc) {
+      At(c, b);
+      return;
+    }
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(turn) / maxStep_)));
+    const double from = std::atan2(a.y, a.x);
+    for (int k = 1; k <= steps; ++k) {
+      const double angle = from + turn * k / steps;
+      Add(c, {c.x + r_ * std::cos(angle), c.y + r_ * std::sin(angle)});
+    }
+  }
+
+ private:
+  // A holder point, and where the blade tip should be once the holder is there.
+  void Add(Point tip, Point holder) {
+    out_.push_back(holder);
+    if (tips_) tips_->push_back(tip);
+  }
+
+  double r_;
+  double arcAbove_;
+  double maxStep_;
+  std::vector<Point>& out_;
+  std::vector<Point>* tips_;
+};
+
+// The blade as the cutter will drag it, followed while the holder path is put on the cutter's
+// grid of whole units. Rounding each holder point on its own could leave the tip up to half a
+// unit off in each axis; instead each point takes the nearby grid point whose drag brings the
+// tip closest to where it should be (a drag-knife tip trails the holder by r and turns freely).
+class BladeTrack {
+ public:
+  BladeTrack(double r, const SendOptions& options)
+      : r_(r),
+        scaleX_(options.unitsPerInchX / kFileUnitsPerInch),
+        scaleY_(options.unitsPerInchY / kFileUnitsPerInch) {}
+
+  Point Travel(Point to) {
+    holder_ = OnGrid(to);
+    tip_ = {holder_.x - r_ * o_.x, holder_.y - r_ * o_.y};
+    lastTarget_ = tip_;
+    return holder_;
+  }
+
+  // The pen goes down with the tip on target, the blade pointing the way it was left.
+  Point PenDownAt(Point target) {
+    Point best{};
+    double bestError = INFINITY;
+    ForCandidates({target.x + r_ * o_.x, target.y + r_ * o_.y}, [&](Point c) {
+      const double error = std::hypot(c.x - r_ * o_.x - target.x, c.y - r_ * o_.y - target.y);
+      if (error < bestError) {
+        bestError = error;
+        best = c;
+      }
+    });
+    Travel(best);
+    lastTarget_ = target;
+    return best;
+  }
+
+  // The grid point near ideal whose drag keeps the tip closest, all the way, to its own path
+  // (from the last target to this one: a run along a segment, or standing at a corner) and
+  // brings it closest to this target.
+  Point DragTo(Point ideal, Point target, const Point* nextIdeal, const Point* nextTarget) {
+    Point best{};
+    double bestError = INFINITY;
+    ForCandidates(ideal, [&](Point c) {
+      Point holder = holder_, tip = tip_;
+      Direction o = o_;
+      double error = 0;
+      Drag(c, holder, tip, o, [&](Point at) { error = std::max(error, ToSegment(at, lastTarget_, target)); });
+      // And it must arrive: a run that stops short leaves the corner uncut.
+      error = std::max(error, Length(tip, target));
+      // A choice that only shows on the next move: follow on to the next ideal point.
+      if (nextIdeal) {
+        const double ahead = std::min(Length(c, *nextIdeal), kSettle * r_);
+        if (ahead > 0) {
+          const Direction along = Along(c, *nextIdeal);
+          const Point stop{c.x + along.x * ahead, c.y + along.y * ahead};
+          Drag(stop, holder, tip, o, [&](Point at) { error = std::max(error, ToSegment(at, target, *nextTarget)); });
+        }
+      }
+      if (error < bestError) {
+        bestError = error;
+        best = c;
+      }
+    });
+    Drag(best, holder_, tip_, o_, [](Point) {});
+    lastTarget_ = target;
+    return best;
+  }
+
+  Direction Orientation() const { return o_; }
+
+ private:
+  // Plotter units the holder moves between updates of the tip while choosing: fine enough to
+  // rank the grid points, coarse enough for jobs of millions of points.
+  static constexpr double kStep = 0.5;
+  // Along a straight run the tip settles on the holder's line within a few r (its distance
+  // falls by e each r); the middle of a longer run changes nothing that can be measured.
+  static constexpr double kSettle = 6;
+
+  // The grid point nearest p, as a point of the files' units that the writer rounds to it.
+  Point OnGrid(Point p) const {
+    return {static_cast<double>(RoundToInt64(p.x * scaleX_)) / scaleX_,
+            static_cast<double>(RoundToInt64(p.y * scaleY_)) / scaleY_};
+  }
+
+  template <class Visit>
+  void ForCandidates(Point ideal, Visit visit) const {
+    const int64_t cx = RoundToInt64(ideal.x * scaleX_);
+    const int64_t cy = RoundToInt64(ideal.y * scaleY_);
+    for (int64_t dx = -1; dx <= 1; ++dx) {
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        visit(Point{static_cast<double>(cx + dx) / scaleX_, static_cast<double>(cy + dy) / scaleY_});
+      }
+    }
+  }
+
+  static double ToSegment(Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  }
+
+  template <class Watch>
+  void Drag(Point to, Point& holder, Point& tip, Direction& o, Watch watch) const {
+    const double length = Length(holder, to);
+    if (length == 0) return;
+    const Direction along = Along(holder, to);
+    const auto run = [&](double distance) {
+      const int steps = std::max(1, static_cast<int>(std::ceil(distance / kStep)));
+      const double step = distance / steps;
+      for (int k = 0; k < steps; ++k) {
+        holder = {holder.x + along.x * step, holder.y + along.y * step};
+        const double d = Length(tip, holder);
+        if (d > 0) o = {(holder.x - tip.x) / d, (holder.y - tip.y) / d};
+        tip = {holder.x - r_ * o.x, holder.y - r_ * o.y};
+        watch(tip);
+      }
+    };
+    const double settle = kSettle * r_;
+    if (length > 2 * settle) {
+      run(settle);
+      holder = {to.x - along.x * settle, to.y - along.y * settle};
+      o = along;
+      tip = {holder.x - r_ * o.x, holder.y - r_ * o.y};
+      run(settle);
+    } else {
+      run(length);
+    }
+    holder = to;
+  }
+
+  double r_;
+  double scaleX_, scaleY_;
+  Point holder_{0, 0};
+  Point tip_{0, 0};
+  Point lastTarget_{0, 0};
+  Direction o_{1, 0};
+};
+
+}  // namespace
+
+std::vector<Point> HolderPath(const Element& stroke, double offsetUnits, bool turnKnife,
+                              const SendOptions& options, Blade& blade, std::vector<Point>* tips) {
+  const std::vector<Point> p = WithoutRepeats(stroke.points);
+  std::vector<Point> holder;
+  HolderWriter writer(offsetUnits, options, holder, tips);
+  const Direction was{blade.dx, blade.dy};
+  if (p.size() == 1) {
+    writer.At(p[0], was);
+    return holder;
+  }
+  const size_t n = p.size() - 1;  // segments
+  std::vector<Direction> d(n);
+  for (size_t i = 0; i < n; ++i) d[i] = Along(p[i], p[i + 1]);
+
+  if (stroke.joined || turnKnife) {
+    // The tip lands on (or already stands at) the first point, pointing the way it last went,
+    // and the holder swings round it until the blade lies along the first segment.
+    writer.At(p[0], was);
+    writer.Corner(p[0], was, d[0], turnKnife);
+  } else {
+    writer.At(p[0], d[0]);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    writer.At(p[i + 1], d[i]);
+    if (i + 1 < n) writer.Corner(p[i + 1], d[i], d[i + 1], false);
+  }
+  Direction last = d[n - 1];
+  if (IsClosed(p)) {
+    // The end meets the start with the blade turned the way the stroke began: no notch.
+    writer.Corner(p[n], d[n - 1], d[0], false);
+    last = d[0];
+  }
+  blade = {last.x, last.y};
+  return holder;
+}
+
+std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options) {
+  std::vector<PlannedPart> parts;
+  for (const JobPart& in : job.parts) {
+    PlannedPart part;
+    for (const JobLine& line : in.lines) {
+      if (line.Kind() != "DB") part.markLines.push_back(line);
+    }
+    part.path = in.drawing;
+    parts.push_back(std::move(part));
+  }
+
+  double lowY = std::numeric_limits<double>::infinity();
+  double highY = -lowY;
+  ForEachPoint(parts, [&](Point& p) {
+    lowY = std::min(lowY, p.y);
+    highY = std::max(highY, p.y);
+  });
+  const bool anyPoint = lowY <= highY;
+
+  if (options.rotate && anyPoint) {
+    ForEachPoint(parts, [&](Point& p) { p = {highY - p.y, p.x}; });
+  }
+
+  if (options.overcutMm > 0) {
+    const double extra = MmToUnits(options.overcutMm);
+    for (PlannedPart& part : parts) {
+      for (Element& element : part.path) {
+        if (element.kind != Element::Kind::kStroke) continue;
+        element.points = WithoutRepeats(element.points);
+        if (IsClosed(element.points)) AddOvercut(element.points, extra);
+      }
+    }
+  }
+
+  // The job's own extent along the sheet, before the holder path widens it.
+  std::optional<Element> advance;
+  if (options.advance && anyPoint && !parts.empty()) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    ForEachPoint(parts, [&](Point& p) {
+      low = std::min(low, p.y);
+      high = std::max(high, p.y);
+    });
+    // Along the sheet the job is LENGTH long, or WIDTH once turned.
+    const std::optional<int64_t> size = options.rotate ? job.width : job.length;
+    const double length = size ? static_cast<double>(*size) : high - low;
+    advance = Element::Travel({0, low + length + MmToUnits(kAdvanceMarginMm)});
+  }
+
+  if (options.knifeOffsetMm > 0) {
+    const double offset = MmToUnits(options.knifeOffsetMm);
+    BladeTrack track(offset, options);
+    for (PlannedPart& part : parts) {
+      for (Element& element : part.path) {
+        if (element.kind == Element::Kind::kTravel) {
+          element.points.front() = track.Travel(element.points.front());
+          continue;
+        }
+        if (element.kind != Element::Kind::kStroke) continue;
+        // Each stroke starts from the blade as the track left it, which the grid has moved a
+        // little from where the ideal path would leave it.
+        const Direction o = track.Orientation();
+        Blade blade{o.x, o.y};
+        std::vector<Point> tips;
+        std::vector<Point> holder = HolderPath(element, offset, options.turnKnife, options, blade, &tips);
+        for (size_t k = 0; k < holder.size(); ++k) {
+          if (k == 0 && !element.joined) {
+            holder[k] = options.turnKnife ? track.PenDownAt(tips[k]) : track.Travel(holder[k]);
+          } else {
+            const bool last = k + 1 == holder.size();
+            holder[k] = track.DragTo(holder[k], tips[k], last ? nullptr : &holder[k + 1],
+                                     last ? nullptr : &tips[k + 1]);
+          }
+        }
+        element.points = std::move(holder);
+      }
+    }
+  }
+
+  if (advance) parts.back().path.push_back(std::move(*advance));
+  return parts;
+}
+
+namespace {
+
+class CompactWriter {
+ public:
+  CompactWriter(const SendOptions& options, SentPart& out)
+      : scaleX_(options.unitsPerInchX / kFileUnitsPerInch),
+        scaleY_(options.unitsPerInchY / kFileUnitsPerInch),
+        out_(out) {}
+
+  void Command(std::string_view text) {
+    Close();
+    out_.bytes.append(text);
+    if (text.empty() || text.back() != ';') out_.bytes.push_back(';');
+    Stop();
+  }
+
+  void Move(Point p, bool down) {
+    const int64_t x = RoundToInt64(p.x * scaleX_);
+    const int64_t y = RoundToInt64(p.y * scaleY_);
+    // Lowering or lifting the pen where it stands moves nothing; a dot says so itself.
+    if (known_ && x == x_ && y == y_) return;
+    if (open_ && down == down_) {
+      out_.bytes.push_back(',');
+    } else {
+      Close();
+      out_.bytes.append(down ? "PD" : "PU");
+      open_ = true;
+      down_ = down;
+    }
+    AppendDecimal(out_.bytes, x);
+    out_.bytes.push_back(',');
+    AppendDecimal(out_.bytes, y);
+    Stop();
+    known_ = true;
+    x_ = x;
+    y_ = y;
+  }
+
+  bool PenDown() const { return down_; }
+  void Dot(Point p) {
+    known_ = false;
+    Move(p, true);
+  }
+
+  void LiftPen() {
+    if (!down_) return;
+    Close();
+    out_.bytes.append("PU;");
+    down_ = false;
+    Stop();
+  }
+
+  void Close() {
+    if (!open_) return;
+    out_.bytes.push_back(';');
+    open_ = false;
+    out_.stops.back() = out_.bytes.size();
+  }
+
+ private:
+  void Stop() { out_.stops.push_back(out_.bytes.size()); }
+
+  double scaleX_, scaleY_;
+  SentPart& out_;
+  bool open_ = false;
+  bool down_ = false;
+  bool known_ = false;
+  int64_t x_ = 0, y_ = 0;
+};
+
+}  // namespace
+
+SentPart WritePart(const PlannedPart& part, const SendOptions& options) {
+  SentPart out;
+  CompactWriter writer(options, out);
+  for (const JobLine& line : part.markLines) writer.Command(line.text);
+  const std::vector<Element>& path = part.path;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const Element& element = path[i];
+    switch (element.kind) {
+      case Element::Kind::kCommand:
+        writer.Command(element.command);
+        break;
+      case Element::Kind::kTravel:
+        // Only the last of pen-up moves in a row says where the pen goes.
+        if (i + 1 < path.size() && (path[i + 1].kind == Element::Kind::kTravel ||
+                                    (path[i + 1].kind == Element::Kind::kStroke &&
+                                     !path[i + 1].joined))) {
+          break;
+        }
+        writer.Move(element.points.front(), false);
+        break;
+      case Element::Kind::kStroke: {
+        const std::vector<Point>& points = element.points;
+        if (!element.joined) writer.Move(points.front(), false);
+        for (size_t k = 1; k < points.size(); ++k) writer.Move(points[k], true);
+        // A stroke that goes nowhere still puts the pen down once.
+        if (!writer.PenDown()) writer.Dot(points.front());
+        break;
+      }
+    }
+  }
+  writer.LiftPen();
+  writer.Close();
+  if (out.stops.empty() || out.stops.back() != out.bytes.size()) out.stops.push_back(out.bytes.size());
+  return out;
+}
+
+}  // namespace kerfline::sender

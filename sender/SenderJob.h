@@ -1,0 +1,96 @@
+// A job as the sender reads it from the work folder: the toolbar's lines and the drawing, element by element.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Platform.h"
+#include "preview/JobFile.h"
+
+namespace kerfline::sender {
+
+// A point in plotter units of the job files (1016 per inch, 40 per millimetre). Transforms
+// work in doubles; the writer rounds once, at the end.
+struct Point {
+  double x = 0, y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// One piece of a drawing in file order: a command the cutter gets unchanged, a pen-up move,
+// or a stroke: the point where the pen goes down, then every point it is drawn through.
+struct Element {
+  enum class Kind : uint8_t { kCommand, kTravel, kStroke };
+  Kind kind = Kind::kCommand;
+  std::string command;        // kCommand: the text without its ";"
+  std::vector<Point> points;  // kTravel: one point; kStroke: one or more
+  // kStroke: goes on from the stroke before it, which a command cut short, with the pen down.
+  bool joined = false;
+
+  static Element Command(std::string text) { return {Kind::kCommand, std::move(text), {}, false}; }
+  static Element Travel(Point to) { return {Kind::kTravel, {}, {to}, false}; }
+  static Element Stroke(std::vector<Point> points) {
+    return {Kind::kStroke, {}, std::move(points), false};
+  }
+};
+
+// One file sent as a whole: the job file, or one strip of a multi-segment job.
+struct JobPart {
+  std::string path;
+  uint64_t size = 0;             // bytes of the file
+  std::vector<JobLine> lines;    // DB, TB and SB lines wherever they stand, in file order
+  std::vector<Element> drawing;
+
+  const JobLine* Line(std::string_view kind) const;  // the last of that kind
+};
+
+struct Job {
+  enum class Kind : uint8_t { kSingle, kMultiSegment, kFiles };
+  Kind kind = Kind::kFiles;
+  std::string workFolder;             // empty for files named on the command line
+  std::optional<JobLine> header;      // the job box: DB of the job file or of MS.plt
+  std::string wholeJobPath;           // MS.plt of a multi-segment job
+  std::vector<JobPart> parts;         // sent one after another
+  std::optional<int64_t> length;      // ADVANCE / LENGTH, plotter units along the sheet
+  std::optional<int64_t> width;       // ADVANCE / WIDTH
+};
+
+// Reads HPGL into elements. Commands end at ";" with CR and LF dropped anywhere, as the
+// splitter's reader takes them: PU, PD and PA with coordinates are pen moves read by that reader
+// (PA moves with the pen up, as there), "PU;" "PD;" "PA;" and empty commands say nothing and
+// are dropped, DB / TB / SB lines go to lines, and every other command stays in place for the
+// cutter. A last command without its ";" is never used.
+void ReadDrawing(std::string_view text, std::vector<JobLine>& lines,
+                 std::vector<Element>& drawing);
+JobPart ReadJobPart(const std::string& path);
+
+// The failures the sender reports in its own message, and the detail a command line adds.
+class SenderError : public RunTimeError {
+ public:
+  SenderError(uint32_t message, std::string detail, std::string path = {},
+              std::error_code cause = {});
+  uint32_t Message() const { return message_; }
+
+ private:
+  uint32_t message_;
+};
+
+// Message numbers of Glossa's string table.
+inline constexpr uint32_t kMarkDetectionFinished = 102;
+inline constexpr uint32_t kUnknownPort = 103;
+inline constexpr uint32_t kAlreadyRunning = 104;
+inline constexpr uint32_t kKerflineMissing = 105;
+inline constexpr uint32_t kNoPltFile = 106;
+inline constexpr uint32_t kSaved = 107;
+
+// The job the toolbar left in workFolder: MS.plt with its strips f1.plt .. fN.plt (N from
+// Config.ini, PLT / NUM) or Bladesend1.tmp, whichever was written last; ADVANCE from Config.ini.
+// A missing folder or Config.ini is message 105, a missing job or strip file message 106.
+Job ReadWorkFolderJob(Platform& platform, const std::string& workFolder);
+// Files named one by one: each a part of its own, sent in the order given; no settings.
+Job ReadFileJob(const std::vector<std::string>& paths);
+
+}  // namespace kerfline::sender

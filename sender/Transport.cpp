@@ -1,0 +1,117 @@
+// The parts of the transports every system shares: cancel, port names, the file port.
+#include "sender/Transport.h"
+
+#include <charconv>
+
+#include "platform/Files.h"
+#include "platform/Numbers.h"
+
+namespace kerfline::sender {
+
+void CancelToken::Cancel() {
+  cancelled_.store(true);
+  std::lock_guard lock(mutex_);
+  if (wake_) wake_();
+}
+
+void CancelToken::SetWake(std::function<void()> wake) {
+  std::lock_guard lock(mutex_);
+  wake_ = std::move(wake);
+  if (cancelled_.load() && wake_) wake_();
+}
+
+void CancelToken::ClearWake() {
+  std::lock_guard lock(mutex_);
+  wake_ = nullptr;
+}
+
+RunTimeError StallError(const std::string& port, std::chrono::milliseconds stall) {
+  std::string text = "the cutter on " + port + " took no data for ";
+  AppendDecimal(text, stall.count());
+  text += " ms (held by XOFF or a full line); the job was stopped";
+  return RunTimeError(0, text, port);
+}
+
+std::string PortSpec::Text() const {
+  switch (kind) {
+    case Kind::kSerial: return "serial:" + target;
+    case Kind::kTcp: return "tcp:" + target + ":" + DecimalText(tcpPort);
+    case Kind::kFile: return "file:" + target;
+  }
+  return target;
+}
+
+std::optional<PortSpec> ParsePort(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = text.substr(0, colon);
+  const std::string_view rest = text.substr(colon + 1);
+  if (rest.empty()) return std::nullopt;
+  PortSpec port;
+  if (kind == "serial" || kind == "file") {
+    port.kind = kind == "serial" ? PortSpec::Kind::kSerial : PortSpec::Kind::kFile;
+    port.target = std::string(rest);
+    return port;
+  }
+  if (kind != "tcp") return std::nullopt;
+  const size_t last = rest.rfind(':');
+  if (last == std::string_view::npos || last == 0) return std::nullopt;
+  const std::string_view number = rest.substr(last + 1);
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size() || value == 0 ||
+      value > 65535) {
+    return std::nullopt;
+  }
+  std::string_view host = rest.substr(0, last);
+  // [::1]:9100 names an IPv6 host.
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  port.kind = PortSpec::Kind::kTcp;
+  port.target = std::string(host);
+  port.tcpPort = static_cast<uint16_t>(value);
+  return port;
+}
+
+std::optional<Flow> ParseFlow(std::string_view text) {
+  if (text == "none") return Flow::kNone;
+  if (text == "xonxoff") return Flow::kXonXoff;
+  if (text == "rtscts") return Flow::kRtsCts;
+  return std::nullopt;
+}
+
+std::string_view FlowText(Flow flow) {
+  switch (flow) {
+    case Flow::kNone: return "none";
+    case Flow::kXonXoff: return "xonxoff";
+    case Flow::kRtsCts: return "rtscts";
+  }
+  return "none";
+}
+
+namespace {
+
+class FilePort final : public Transport {
+ public:
+  explicit FilePort(std::string path) : path_(std::move(path)), name_("file:" + path_) {}
+
+  size_t Write(std::string_view bytes, CancelToken* cancel) override {
+    if (cancel && cancel->Cancelled()) return 0;
+    bytes_.append(bytes);
+    return bytes.size();
+  }
+  void Finish() override { WriteNewFile(path_, bytes_); }
+  const std::string& Name() const override { return name_; }
+
+ private:
+  std::string path_;
+  std::string name_;
+  std::string bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> OpenFilePort(const std::string& path) {
+  return std::make_unique<FilePort>(path);
+}
+
+}  // namespace kerfline::sender

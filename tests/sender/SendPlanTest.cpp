@@ -1,0 +1,218 @@
+// The sender's reading of job files and its transforms, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/Numbers.h"
+#include "sender/Send.h"
+
+namespace kerfline::sender {
+namespace {
+
+// Elements as one line each: "C:text", "T:x,y", "S:x,y x,y ..." ("S+" when joined), lines "L:text".
+std::string Describe(std::string_view text) {
+  std::vector<JobLine> lines;
+  std::vector<Element> drawing;
+  ReadDrawing(text, lines, drawing);
+  std::string out;
+  for (const JobLine& line : lines) {
+    out += "L:";
+    out += line.text;
+    out += '\n';
+  }
+  const auto point = [](Point p) {
+    std::string text;
+    AppendDecimal(text, static_cast<int64_t>(p.x));
+    text += ',';
+    AppendDecimal(text, static_cast<int64_t>(p.y));
+    return text;
+  };
+  for (const Element& element : drawing) {
+    switch (element.kind) {
+      case Element::Kind::kCommand:
+        out += "C:";
+        out += element.command;
+        break;
+      case Element::Kind::kTravel:
+        out += "T:";
+        out += point(element.points.front());
+        break;
+      case Element::Kind::kStroke:
+        out += element.joined ? "S+:" : "S:";
+        for (size_t i = 0; i < element.points.size(); ++i) {
+          if (i > 0) out += ' ';
+          out += point(element.points[i]);
+        }
+        break;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(SenderReading, CommandsKeepTheirPlaceAndTheToolbarsLinesAreUnderstood) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::string_view elements;
+  };
+  const Case cases[] = {
+      {"job header over the export", "DB0,0,4400,6000;\r\n;;;;PU400,6000;PD4400,6000,4400,8000;SP0;",
+       "L:DB0,0,4400,6000;\nT:400,6000\nS:400,6000 4400,6000 4400,8000\nC:SP0\n"},
+      {"mark lines at the start", "TB4000,2000,4400,800;\r\nSB0;\r\nPU1,2;PD3,4;",
+       "L:TB4000,2000,4400,800;\nL:SB0;\nT:1,2\nS:1,2 3,4\n"},
+      {"mark lines after a strip's body, on its last line", "PU1,2;PD3,4;TB4000,2000,4400,800;\r\nSB0;\r\n",
+       "L:TB4000,2000,4400,800;\nL:SB0;\nT:1,2\nS:1,2 3,4\n"},
+      {"a command inside a stroke: the rest goes on with the pen down", "PU0,0;PD1,0;VS10;PD2,0;",
+       "T:0,0\nS:0,0 1,0\nC:VS10\nS+:1,0 2,0\n"},
+      {"PA moves with the pen up, as the splitter reads it", "PD5,5;PA7,7;", "S:0,0 5,5\nT:7,7\n"},
+      {"pen commands without coordinates and empty ones say nothing", "IN;;PU;PD;PU1,1;PD2,2;PU;",
+       "C:IN\nT:1,1\nS:1,1 2,2\n"},
+      {"line breaks inside a command are dropped", "PU1\r\n0,2;P\nD3,4;SP\r\n1;", "T:10,2\nS:10,2 3,4\nC:SP1\n"},
+      {"a last command without its ';' is never used", "PU1,1;PD2,2;PD3", "T:1,1\nS:1,1 2,2\n"},
+      {"a DB line with a wrong count is a command like any other", "DB1,2;PU1,1;", "C:DB1,2\nT:1,1\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Describe(c.text), c.elements) << c.name;
+}
+
+Job JobOf(std::string_view text, std::optional<int64_t> length = std::nullopt) {
+  Job job;
+  JobPart part;
+  part.size = text.size();
+  ReadDrawing(text, part.lines, part.drawing);
+  job.parts.push_back(std::move(part));
+  job.length = length;
+  return job;
+}
+
+std::string Sent(const Job& job, const SendOptions& options) {
+  std::string bytes;
+  for (const SentPart& part : WriteJob(job, options)) bytes += part.bytes;
+  return bytes;
+}
+
+// A 10 mm square drawn anticlockwise from the origin, as the toolbar leaves it.
+constexpr std::string_view kSquare = "DB0,0,400,400;\r\n;;;PU0,0;PD400,0,400,400,0,400,0,0;SP0;";
+
+TEST(SenderTransforms, EachTransformOnASmallJobByteForByte) {
+  struct Case {
+    const char* name;
+    SendOptions options;
+    std::string_view sent;
+  };
+  SendOptions rotate, units, overcut, knife, advance, all;
+  rotate.rotate = true;
+  units.unitsPerInchX = 2032;
+  units.unitsPerInchY = 508;
+  overcut.overcutMm = 1;
+  knife.knifeOffsetMm = 0.5;
+  advance.advance = true;
+  all.rotate = true;
+  all.overcutMm = 0.25;
+  all.knifeOffsetMm = 0.25;
+  all.turnKnife = true;
+  all.advance = true;
+  all.unitsPerInchX = all.unitsPerInchY = 508;
+  const Case cases[] = {
+      {"nothing on: only the pen lifted at the end", {}, "PU0,0;PD400,0,400,400,0,400,0,0;SP0;PU;"},
+      {"rotate: a quarter turn anticlockwise, kept right of 0", rotate,
+       "PU400,0;PD400,400,0,400,0,0,400,0;SP0;PU;"},
+      {"units per inch: 2032 across, 508 along", units, "PU0,0;PD800,0,800,200,0,200,0,0;SP0;PU;"},
+      {"overcut 1 mm: on along the first side", overcut, "PU0,0;PD400,0,400,400,0,400,0,0,40,0;SP0;PU;"},
+      // The holder runs 20 units (0.5 mm) ahead of the blade: past each corner by 20, round it
+      // on a quarter circle of radius 20 in nine chords, and round the start again at the end;
+      // each point on the grid point that keeps the dragged tip nearest the square.
+      {"knife offset 0.5 mm", knife,
+       "PU20,0;PD420,0,420,2,419,6,418,9,416,12,412,16,409,18,406,19,402,20,400,20,400,420,398,"
+       "420,394,419,391,418,388,416,384,412,382,409,381,406,380,402,380,400,-20,400,-20,398,-19,"
+       "394,-18,391,-16,388,-13,385,-9,382,-6,381,-2,380,0,380,0,-20,2,-20,6,-19,9,-18,12,-16,"
+       "15,-13,18,-9,19,-6,20,-2,20,-1;SP0;PU;"},
+      {"advance: past the job by its length and 10 mm", advance,
+       "PU0,0;PD400,0,400,400,0,400,0,0;SP0;PU0,800;"},
+      {"all of them, in their order", all,
+       "PU205,0;PD205,1,204,3,203,4,201,5,200,5,200,205,199,205,197,204,196,203,195,201,195,200,"
+       "-5,200,-5,199,-4,197,-3,196,-1,195,0,195,0,-5,1,-5,3,-4,4,-3,5,-1,5,0,205,0,205,1,204,3,"
+       "203,4,201,5,200,5,200,10;"
+       "SP0;PU0,400;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sent(JobOf(kSquare), c.options), c.sent) << c.name;
+}
+
+TEST(SenderTransforms, TurnKnifeSwingsTheHolderRoundEachStrokesStart) {
+  // Two strokes: the first leaves the blade pointing along +x, the second starts along +y.
+  const Job job = JobOf("PU0,0;PD400,0;PU1000,0;PD1000,400;");
+  SendOptions knife;
+  knife.knifeOffsetMm = 0.5;
+  // Without turning, the holder is put down where a blade along +y would need it; the blade,
+  // still along +x, lands 20 units off, and the run leans a unit to bring it nearer.
+  EXPECT_EQ(Sent(job, knife), "PU20,0;PD420,0;PU1000,20;PD999,419;PU;");
+  knife.turnKnife = true;
+  // Turning: put down with the tip on the start, the holder swung a quarter round it.
+  EXPECT_EQ(Sent(job, knife),
+            "PU20,0;PD420,0;PU1020,0;PD1020,2,1019,6,1018,9,1016,12,1012,16,1009,18,1006,19,"
+            "1002,20,1000,20,1000,420;PU;");
+}
+
+TEST(SenderTransforms, KnifeOffsetArcsStayWithinTheChordTolerance) {
+  // A corner of 170 degrees: every holder point between the run-on points lies on the circle
+  // of radius r round the corner, and neighbouring points are close enough for the tolerance.
+  Element stroke = Element::Stroke({{0, 0}, {4000, 0}, {0, 350}});
+  SendOptions options;
+  Blade blade;
+  const double r = 20;
+  const std::vector<Point> holder = HolderPath(stroke, r, false, options, blade);
+  ASSERT_GE(holder.size(), 4u);
+  const Point corner{4000, 0};
+  const double tolerance = MmToUnits(options.chordToleranceMm);
+  for (size_t i = 1; i + 1 < holder.size(); ++i) {
+    EXPECT_NEAR(std::hypot(holder[i].x - corner.x, holder[i].y - corner.y), r, 1e-9);
+    const double chord = std::hypot(holder[i + 1].x - holder[i].x, holder[i + 1].y - holder[i].y);
+    if (i + 2 < holder.size()) {
+      EXPECT_LE(r - std::sqrt(r * r - chord * chord / 4), tolerance) << i;
+    }
+  }
+}
+
+TEST(SenderTransforms, MarkLinesGoFirstAndTheJobHeaderStays) {
+  const Job job = JobOf("TB4000,2000,4400,800;\r\nSB0;\r\n;;;;;PU400,800;PD800,800;SP0;");
+  EXPECT_EQ(Sent(job, {}), "TB4000,2000,4400,800;SB0;PU400,800;PD800,800;SP0;PU;");
+}
+
+TEST(SenderTransforms, CompactOutput) {
+  // Repeated pen commands merged, pen-up moves in a row reduced to the last, moves to where the
+  // pen stands dropped, a dot kept.
+  const Job job = JobOf("PU0,0;PU5,5;PU10,10;PD10,10;PD20,10;PD20,10;PD30,10;PU50,50;PD50,50;PU60,60;");
+  EXPECT_EQ(Sent(job, {}), "PU10,10;PD20,10,30,10;PU50,50;PD50,50;PU60,60;");
+}
+
+TEST(SenderTransforms, EveryStopEndsACommandOrAWholePair) {
+  SendOptions options;
+  options.knifeOffsetMm = 0.25;
+  for (const SentPart& part : WriteJob(JobOf(kSquare), options)) {
+    ASSERT_FALSE(part.stops.empty());
+    EXPECT_EQ(part.stops.back(), part.bytes.size());
+    for (size_t stop : part.stops) {
+      // Closing the text there with ";" must leave whole commands of whole pairs.
+      std::string closed = part.bytes.substr(0, stop);
+      if (part.StopsInsideCommand(stop)) closed += ';';
+      size_t start = 0;
+      while (start < closed.size()) {
+        const size_t end = closed.find(';', start);
+        ASSERT_NE(end, std::string::npos) << stop;
+        const std::string command = closed.substr(start, end - start);
+        // "PU;" alone lifts the pen; a move has whole pairs.
+        if (command.size() > 2 && (command.starts_with("PU") || command.starts_with("PD"))) {
+          const auto commas = std::count(command.begin(), command.end(), ',');
+          EXPECT_EQ(commas % 2, 1) << command;
+        }
+        start = end + 1;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kerfline::sender

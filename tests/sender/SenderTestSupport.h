@@ -1,0 +1,58 @@
+// What the sender's tests share: jobs in a work folder, a transport in memory, a large drawing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Numbers.h"
+#include "sender/Send.h"
+#include "tests/support/TestFolder.h"
+
+namespace kerfline::sender {
+
+// A drawing of about `bytes` bytes: one long zigzag stroke.
+inline std::string LargeDrawing(size_t bytes) {
+  std::string text = "IN;PU0,0;PD";
+  for (int64_t i = 1; text.size() < bytes; ++i) {
+    AppendDecimal(text, i * 3 % 40000);
+    text += ',';
+    AppendDecimal(text, (i % 2) * 4000 + i % 7);
+    text += ',';
+  }
+  text.back() = ';';
+  text += "SP0;";
+  return text;
+}
+
+// Takes everything; can stand for a cancel that comes once `cancelAt` bytes have arrived.
+class MemoryTransport final : public Transport {
+ public:
+  size_t Write(std::string_view bytes, CancelToken* cancel) override {
+    if (cancel && cancel->Cancelled()) return 0;
+    size_t take = bytes.size();
+    if (cancel && received.size() + take > cancelAt) {
+      take = cancelAt - received.size();
+      cancel->Cancel();
+    }
+    received.append(bytes.substr(0, take));
+    return take;
+  }
+  void Finish() override { finished = true; }
+  const std::string& Name() const override { return name_; }
+
+  std::string received;
+  size_t cancelAt = SIZE_MAX;
+  bool finished = false;
+
+ private:
+  std::string name_ = "memory";
+};
+
+// The bytes a job sends, all parts in a row.
+inline std::string AllBytes(const Job& job, const SendOptions& options) {
+  std::string bytes;
+  for (const SentPart& part : WriteJob(job, options)) bytes += part.bytes;
+  return bytes;
+}
+
+}  // namespace kerfline::sender

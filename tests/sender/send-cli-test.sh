@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# kerfline send from the outside: the bundled example to a file (pinned bytes), to the fake
+# cutter over TCP and over a pty with XON/XOFF, and every way a send ends.
+#
+# usage: send-cli-test.sh KERFLINE FAKE_CUTTER SOURCE_DIR
+# After an intended change in what is sent: UPDATE=1 send-cli-test.sh ... rewrites the pinned file.
+set -uo pipefail
+kerfline=$(realpath "$1")
+fakeCutter=$(realpath "$2")
+source=$(realpath "$3")
+pinned=$source/tests/sender/expected/sticker-sheet-sent.plt
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kerfline-send.XXXXXX")
+cutterPid=
+trap '[ -n "$cutterPid" ] && kill "$cutterPid" 2>/dev/null; rm -rf "$scratch"' EXIT
+passed=0
+failed=0
+
+check() {  # check NAME WHAT EXPECTED ACTUAL
+  if [ "$3" == "$4" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAIL %s: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3" "$4"
+  fi
+}
+
+# The example's contour job: three strips and MS.plt in $scratch/job.
+cp "$source/examples/sticker-sheet.json" "$scratch/sheet.json"
+"$kerfline" contour --document "$scratch/sheet.json" --work-folder "$scratch/job" >/dev/null 2>&1 ||
+  { echo "FAIL: the example's contour job could not be made"; exit 1; }
+
+fresh() {  # fresh NAME: a copy of the job's work folder
+  rm -rf "$scratch/$1"
+  cp -r "$scratch/job" "$scratch/$1"
+  echo "$scratch/$1"
+}
+
+# send ARGS...: kerfline send, no input; $status, $scratch/out, $scratch/err.
+send() {
+  timeout 60 "$kerfline" send "$@" </dev/null >"$scratch/out" 2>"$scratch/err"
+  status=$?
+}
+
+options=(--knife-offset-mm 0.25 --turn-knife --overcut-mm 0.5 --advance --yes)
+
+# To a file: the pinned bytes; the strips and MS.plt are gone, the settings stay.
+work=$(fresh file)
+send "$work" --port "file:$scratch/sent.plt" "${options[@]}"
+check "file" "exit status" 0 "$status"
+if [ "${UPDATE:-0}" == 1 ]; then cp "$scratch/sent.plt" "$pinned"; fi
+check "file" "bytes sent" "$(sha256sum <"$pinned")" "$(sha256sum <"$scratch/sent.plt")"
+# jobs WORKFOLDER: the job files left in it.
+jobs() { (cd "$1" && ls MS.plt f*.plt Bladesend1.tmp 2>/dev/null | tr '\n' ' ' | sed 's/ $//'); }
+check "file" "job files left" "" "$(jobs "$work")"
+check "file" "settings left" 1 "$(ls "$work"/Config.ini | wc -l)"
+check "file" "questions asked" 3 "$(grep -c 'Mark detection finished ? (strip . of 3) \[y/N\] yes' "$scratch/err")"
+check "file" "plain progress lines end at 100%" "(100%)" "$(grep '^sent ' "$scratch/err" | tail -n 1 | grep -o '(100%)')"
+
+# cutter KIND ARGS...: the fake cutter in the background; its port in $port.
+cutter() {
+  rm -f "$scratch/port"
+  "$fakeCutter" "$@" >"$scratch/port" 2>&1 &
+  cutterPid=$!
+  for _ in $(seq 200); do [ -s "$scratch/port" ] && break; sleep 0.05; done
+  port=$(head -n 1 "$scratch/port")
+}
+endCutter() {
+  wait "$cutterPid"
+  cutterStatus=$?
+  cutterPid=
+}
+
+for line in "tcp" "pty --xoff-after 1000 --hold-ms 200"; do
+  name=${line%% *}
+  # shellcheck disable=SC2086
+  cutter $line --out "$scratch/received-$name.plt" --wait-s 60
+  work=$(fresh "$name")
+  flow=(); [ "$name" == pty ] && flow=(--flow xonxoff --baud 115200)
+  send "$work" --port "$port" "${flow[@]}" "${options[@]}"
+  check "$name" "exit status" 0 "$status"
+  endCutter
+  check "$name" "fake cutter" 0 "$cutterStatus"
+  check "$name" "bytes received" "$(sha256sum <"$pinned")" "$(sha256sum <"$scratch/received-$name.plt")"
+done
+check "pty" "XOFF sent" 1 "$(grep -c 'paused it once with XOFF' "$scratch/port")"
+
+# Saved settings are the next send's defaults; other sections stay.
+work=$(fresh saved)
+send "$work" --port "file:$scratch/saved-1.plt" "${options[@]}" --save-settings --keep
+check "save" "message 107" "Save Successful !" "$(head -n 1 "$scratch/err")"
+check "save" "other sections kept" 1 "$(grep -c '^NUM=3' "$work/Config.ini")"
+send "$work" --yes
+check "save" "second send from the saved settings" "$(sha256sum <"$pinned")" \
+  "$(sha256sum <"$scratch/saved-1.plt")"
+check "save" "second send status" 0 "$status"
+
+# A strip refused: nothing more is sent, nothing unsent is deleted.
+work=$(fresh refused)
+printf 'y\nn\n' | timeout 60 "$kerfline" send "$work" --port "file:$scratch/refused.plt" \
+  >"$scratch/out" 2>"$scratch/err"
+check "refused" "exit status" 1 "$?"
+check "refused" "job files left" "MS.plt f2.plt f3.plt" "$(jobs "$work")"
+check "refused" "message" "kerfline send: strip 2 refused; it and the strips after it were not sent and stay" \
+  "$(tail -n 1 "$scratch/err")"
+
+# Stopped while the question waits (SIGTERM, as Ctrl-C): cancelled, nothing sent or deleted.
+work=$(fresh stopped)
+mkfifo "$scratch/answers"
+exec 7<>"$scratch/answers"
+# --foreground: timeout passes the signal on once, to kerfline alone (a second one ends it at once).
+timeout --foreground 60 "$kerfline" send "$work" --port "file:$scratch/stopped.plt" <"$scratch/answers" \
+  >"$scratch/out" 2>"$scratch/err" &
+sender=$!
+for _ in $(seq 400); do grep -q 'strip 1 of 3' "$scratch/err" && break; sleep 0.05; done
+kill -TERM "$sender"
+wait "$sender"
+check "stopped" "exit status" 1 "$?"
+exec 7>&-
+check "stopped" "message" "kerfline send: cancelled; the command under way was closed and the pen lifted" \
+  "$(tail -n 1 "$scratch/err")"
+check "stopped" "job files left" "$(jobs "$scratch/job")" "$(jobs "$work")"
+check "stopped" "nothing sent" "" "$(cat "$scratch/stopped.plt")"
+
+# What is missing, and a second sender.
+send "$scratch/no-such-folder" --port "file:$scratch/x.plt"
+check "no work folder" "status" 1 "$status"
+check "no work folder" "message 105" 1 "$(grep -c '^kerfline send: Lack "Kerfline",you can solve this problem by restart it or reinstall it ! (no work folder' "$scratch/err")"
+mkdir -p "$scratch/empty" && printf '[SYS]\r\nLANG=EN\r\n' >"$scratch/empty/Config.ini"
+send "$scratch/empty" --port "file:$scratch/x.plt"
+check "no job" "status" 1 "$status"
+check "no job" "message 106" 1 "$(grep -c '^kerfline send: Lack PLT file to handle ,Please ensure Cut/Plot button has been clicked ! (neither' "$scratch/err")"
+work=$(fresh second)
+touch "$work/Bladesend.lock"
+flock "$work/Bladesend.lock" timeout 60 "$kerfline" send "$work" --port "file:$scratch/x.plt" --yes \
+  </dev/null >"$scratch/out" 2>"$scratch/err"
+check "second sender" "status" 1 "$?"
+check "second sender" "message 104" 1 "$(grep -c '^kerfline send: Another "Kerfline" has been lunched,restart your send job after closing it !' "$scratch/err")"
+check "second sender" "nothing deleted" "$(jobs "$scratch/job")" "$(jobs "$work")"
+
+# Ports that cannot open, and wrong arguments.
+work=$(fresh ports)
+send "$work" --port serial:/dev/kerfline-no-such-port --yes
+check "bad port" "status" 1 "$status"
+check "bad port" "message 103 with the reason" 1 "$(grep -c '^kerfline send: Unknown send Port ,Please Check Port settings! (serial:/dev/kerfline-no-such-port: open: No such file or directory)' "$scratch/err")"
+send "$work" --yes
+check "no port" "status" 1 "$status"
+send "$work" --port usb:1
+check "port text" "status" 2 "$status"
+send "$work" --port "file:$scratch/x.plt" --turn-knife
+check "turn knife alone" "status" 2 "$status"
+send "$work" --port "file:$scratch/x.plt" --units-per-inch 0
+check "units" "status" 2 "$status"
+check "usage errors" "nothing sent, nothing deleted" "$(jobs "$scratch/job")" "$(jobs "$work")"
+
+timeout 10 "$kerfline" ports >/dev/null 2>&1
+check "ports" "status" 0 "$?"
+timeout 60 "$kerfline" preview "$scratch/job" --sent --out "$scratch/sent.svg" >/dev/null 2>&1
+check "preview --sent" "status" 0 "$?"
+check "preview --sent" "sent paths drawn" 3 "$(grep -c 'class="sent"' "$scratch/sent.svg")"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
