@@ -76,10 +76,14 @@ demo() {
   tools/demo
 }
 
+# The splitter benchmark (bench/run-split-bench), in a Release build of its own; not a test.
+bench() { bench/run-split-bench "$root/build/bench"; }
+
 case "${1:-help}" in
   setup) setup ;;
   build) setup; build_all ;;
   test) setup; build_all; run_tests ;;
   demo) setup; demo ;;
-  *) echo "usage: ./do setup | build | test | demo" >&2; exit 2 ;;
+  bench) setup; bench ;;
+  *) echo "usage: ./do setup | build | test | demo | bench" >&2; exit 2 ;;
 esac
