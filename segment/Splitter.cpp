@@ -386,24 +386,21 @@ void Splitter::PrintSegments() {
   try {
     Sweep();
   } catch (const std::bad_alloc&) {
-    ShowOutOfMemory(shownStrips_ + 1);
+    ShowOutOfMemory(messages_, shownStrips_ + 1, count);
   }
 }
 
-void Splitter::ShowOutOfMemory(int32_t fromStrip) {
-  // Shown without taking memory: each text is put together in place.
+void ShowOutOfMemory(MessageSink& messages, int32_t fromStrip, int32_t count) {
   static constexpr std::string_view kHead = "Error 7 (Out of memory: strips) in procedure ";
   static constexpr std::string_view kTail = " of Form frmMain";
-  const int32_t count = state_.SegmentCount;
   for (int32_t k = std::max(fromStrip, 1); k <= count; ++k) {
     char text[128];
     const std::string_view writer = WriterOf(k, count);
     char* out = std::copy(kHead.begin(), kHead.end(), text);
     out = std::copy(writer.begin(), writer.end(), out);
     out = std::copy(kTail.begin(), kTail.end(), out);
-    shownStrips_ = k;
-    messages_.ShowMessage(std::string_view(text, static_cast<size_t>(out - text)),
-                          MessageIcon::kNone);
+    messages.ShowMessage(std::string_view(text, static_cast<size_t>(out - text)),
+                         MessageIcon::kNone);
   }
 }
 
@@ -505,8 +502,8 @@ void SplitPltFile(const std::string& inputPath, const std::string& outputFolder,
 
 void DivideSegments(const std::string& workFolder, int32_t segmentCount,
                     const MarkLineReader& readMarkLine, MessageSink& messages) {
-  SegmentFiles files(workFolder);
   try {
+    SegmentFiles files(workFolder);
     Splitter splitter(files, messages);
     splitter.ReportOutOfMemory(true);
     splitter.State().SegmentCount = segmentCount;
@@ -515,9 +512,7 @@ void DivideSegments(const std::string& workFolder, int32_t segmentCount,
     splitter.PrintSegments();
   } catch (const std::bad_alloc&) {
     // Before any strip was begun: every one is missing, and each says so.
-    Splitter reporter(files, messages);
-    reporter.State().SegmentCount = segmentCount;
-    reporter.ShowOutOfMemory(1);
+    ShowOutOfMemory(messages, 1, segmentCount);
   } catch (...) {
     // The contour job carries on after the splitter whatever stopped it.
   }

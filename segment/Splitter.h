@@ -85,9 +85,6 @@ class Splitter {
   // Memory running out becomes each unfinished strip's writer failure, shown like any other,
   // instead of std::bad_alloc leaving PrintSegments.
   void ReportOutOfMemory(bool report) { reportOutOfMemory_ = report; }
-  // The writer's out-of-memory failure of strips fromStrip .. SegmentCount, shown without
-  // taking memory.
-  void ShowOutOfMemory(int32_t fromStrip);
 
  private:
   class Input;
@@ -103,5 +100,9 @@ class Splitter {
 
 // The procedure that writes strip k of count: PrintFirstPart, Command1_Click or PrintSecondPart.
 std::string_view WriterOf(int32_t strip, int32_t count);
+
+// Memory ran out before strips fromStrip .. count were complete: each writer's failure, shown
+// without taking memory.
+void ShowOutOfMemory(MessageSink& messages, int32_t fromStrip, int32_t count);
 
 }  // namespace kerfline
