@@ -11,21 +11,11 @@ namespace {
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-// The most one point can write in one strip: a lift, an entry (two moves), the point, an exit
-// (two moves), with the line breaks of a middle strip.
-constexpr size_t kLongestMove = 2 + kMaxDecimalChars + 1 + kMaxDecimalChars + 1;
-constexpr size_t kLongestPoint = 6 * kLongestMove + 4 * 4;
-
 // All buffers together stay near this, each between the two bounds: few large writes for a
 // few strips, and memory that does not grow with the drawing for many.
 constexpr size_t kBuffersTotal = size_t{2} << 20;
-constexpr size_t kSmallestBuffer = size_t{1} << 10;
+constexpr size_t kSmallestBuffer = size_t{4} << 10;
 constexpr size_t kLargestBuffer = size_t{64} << 10;
-
-int64_t XOf(const SweepPoint& point) {
-  if (point.xTooLarge) throw CoordinateOverflow();
-  return point.x;
-}
 
 }  // namespace
 
@@ -62,6 +52,10 @@ void StripWriters::Fail(Strip& strip, const RunTimeError& failure) {
   for (RunTimeError& heard : heard_) strip.failedWrites.push_back(std::move(heard));
   heard_.clear();
 }
+
+void StripWriters::ThrowCoordinateOverflow() { throw CoordinateOverflow(); }
+
+void StripWriters::FailOutOfMemory(Strip& strip) { Fail(strip, OutOfMemoryError("segment body")); }
 
 void StripWriters::WriteFailed(const RunTimeError& failure) {
   // Heard on the way to the failure's own handler: running out of memory here must not take
@@ -103,65 +97,12 @@ void StripWriters::Locate(int64_t y) {
   }
 }
 
-void StripWriters::Point(const PointRole& role, const SweepPoint* before, const SweepPoint& cur,
-                         const SweepPoint* after, int32_t firstStrip, int32_t lastStrip) {
-  if (cur.yTooLarge) {
-    FailAll(firstStrip, lastStrip, CoordinateOverflow());
-    return;
-  }
-  if (!(cur.y > sameFrom_ && cur.y < sameTo_)) Locate(cur.y);
-  const int64_t from = std::max<int64_t>(lowStrip_, firstStrip);
-  const int64_t to = std::min<int64_t>(highStrip_, lastStrip);
-  for (int64_t k = from; k <= to; ++k) {
-    Strip& strip = strips_[static_cast<size_t>(k - 1)];
-    if (strip.stopped) continue;
-    try {
-      WriteIn(strip, role, before, cur, after);
-    } catch (const RunTimeError& failure) {
-      Fail(strip, failure);
-    } catch (const std::bad_alloc&) {
-      Fail(strip, OutOfMemoryError("segment body"));
-    }
-  }
-}
-
-char* StripWriters::Move(char* out, char pen, int64_t x, int64_t y) {
-  *out++ = 'P';
-  *out++ = pen;
-  out = WriteDecimal(out, x);
-  *out++ = ',';
-  out = WriteDecimal(out, y);
-  *out++ = ';';
-  return out;
-}
-
 char* StripWriters::Breaks(char* out, const Strip& strip) {
   if (strip.breaks) {
     const char breaks[] = {'\r', '\n', '\r', '\n'};
     out = std::copy(breaks, breaks + 4, out);
   }
   return out;
-}
-
-// The writer's steps for one point, in their order: a failure stops them where it strikes, and
-// what was written before stays.
-void StripWriters::WriteIn(Strip& strip, const PointRole& role, const SweepPoint* before,
-                           const SweepPoint& cur, const SweepPoint* after) {
-  if (!strip.buffer) strip.buffer.reset(new char[bufferSize_]);
-  if (strip.used + kLongestPoint > bufferSize_) Flush(strip);
-  if (role.first) {
-    strip.used = Move(strip.buffer.get() + strip.used, 'U', XOf(cur), cur.y) - strip.buffer.get();
-  }
-  if (before) {
-    if (before->y < strip.low) Crossing(strip, *before, cur, strip.low, true);
-    if (before->y > strip.high) Crossing(strip, *before, cur, strip.high, true);
-  }
-  strip.used = Move(strip.buffer.get() + strip.used, 'D', XOf(cur), cur.y) - strip.buffer.get();
-  // A y too large after this point fails every writer at that point, with nothing between.
-  if (after && !after->yTooLarge) {
-    if (after->y < strip.low) Crossing(strip, cur, *after, strip.low, false);
-    if (after->y > strip.high) Crossing(strip, cur, *after, strip.high, false);
-  }
 }
 
 void StripWriters::Crossing(Strip& strip, const SweepPoint& a, const SweepPoint& b, int64_t limit,

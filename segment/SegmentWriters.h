@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -80,7 +82,15 @@ class StripWriters final : public WriteFailureListener {
   size_t BufferSize() const { return bufferSize_; }
 
  private:
+  // The most one point can write in one strip: a lift, an entry (two moves), the point, an
+  // exit (two moves), with the line breaks of a middle strip.
+  static constexpr size_t kLongestMove = 2 + kMaxDecimalChars + 1 + kMaxDecimalChars + 1;
+  static constexpr size_t kLongestPoint = 6 * kLongestMove + 4 * 4;
+
+  static int64_t XOf(const SweepPoint& point);
+  [[noreturn]] static void ThrowCoordinateOverflow();
   void Fail(Strip& strip, const RunTimeError& failure);
+  void FailOutOfMemory(Strip& strip);
   void WriteIn(Strip& strip, const PointRole& role, const SweepPoint* before,
                const SweepPoint& cur, const SweepPoint* after);
   void Flush(Strip& strip);
@@ -101,5 +111,66 @@ class StripWriters final : public WriteFailureListener {
   // The last Locate.
   int64_t lowStrip_ = 0, highStrip_ = 0, sameFrom_ = 0, sameTo_ = 0;
 };
+
+
+// The writers' hot path, inline: a point inside one strip, far from its lines.
+
+inline int64_t StripWriters::XOf(const SweepPoint& point) {
+  if (point.xTooLarge) ThrowCoordinateOverflow();
+  return point.x;
+}
+
+inline void StripWriters::Point(const PointRole& role, const SweepPoint* before, const SweepPoint& cur,
+                         const SweepPoint* after, int32_t firstStrip, int32_t lastStrip) {
+  if (cur.yTooLarge) {
+    FailAll(firstStrip, lastStrip, CoordinateOverflow());
+    return;
+  }
+  if (!(cur.y > sameFrom_ && cur.y < sameTo_)) Locate(cur.y);
+  const int64_t from = std::max<int64_t>(lowStrip_, firstStrip);
+  const int64_t to = std::min<int64_t>(highStrip_, lastStrip);
+  for (int64_t k = from; k <= to; ++k) {
+    Strip& strip = strips_[static_cast<size_t>(k - 1)];
+    if (strip.stopped) continue;
+    try {
+      WriteIn(strip, role, before, cur, after);
+    } catch (const RunTimeError& failure) {
+      Fail(strip, failure);
+    } catch (const std::bad_alloc&) {
+      FailOutOfMemory(strip);
+    }
+  }
+}
+
+inline char* StripWriters::Move(char* out, char pen, int64_t x, int64_t y) {
+  *out++ = 'P';
+  *out++ = pen;
+  out = WriteDecimal(out, x);
+  *out++ = ',';
+  out = WriteDecimal(out, y);
+  *out++ = ';';
+  return out;
+}
+
+// The writer's steps for one point, in their order: a failure stops them where it strikes, and
+// what was written before stays.
+inline void StripWriters::WriteIn(Strip& strip, const PointRole& role, const SweepPoint* before,
+                           const SweepPoint& cur, const SweepPoint* after) {
+  if (!strip.buffer) strip.buffer.reset(new char[bufferSize_]);
+  if (strip.used + kLongestPoint > bufferSize_) Flush(strip);
+  if (role.first) {
+    strip.used = Move(strip.buffer.get() + strip.used, 'U', XOf(cur), cur.y) - strip.buffer.get();
+  }
+  if (before) {
+    if (before->y < strip.low) Crossing(strip, *before, cur, strip.low, true);
+    if (before->y > strip.high) Crossing(strip, *before, cur, strip.high, true);
+  }
+  strip.used = Move(strip.buffer.get() + strip.used, 'D', XOf(cur), cur.y) - strip.buffer.get();
+  // A y too large after this point fails every writer at that point, with nothing between.
+  if (after && !after->yTooLarge) {
+    if (after->y < strip.low) Crossing(strip, cur, *after, strip.low, false);
+    if (after->y > strip.high) Crossing(strip, cur, *after, strip.high, false);
+  }
+}
 
 }  // namespace kerfline

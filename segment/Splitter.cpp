@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/FileOpen.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
 #include "platform/Platform.h"
@@ -40,8 +41,8 @@ constexpr int32_t kMostPoints = std::numeric_limits<int32_t>::max() - 1;
 // Below this many bytes a drawing cannot hold more points than 32-bit indexes count: each point
 // takes at least two characters.
 constexpr int64_t kBytesForTooManyPoints = int64_t{1} << 32;
-// More strips than this are written through files opened for each piece of their bodies.
-constexpr int32_t kMostOpenStrips = 200;
+// Files the rest of the program may hold open while the strips are written.
+constexpr int64_t kOtherOpenFiles = 64;
 constexpr size_t kReadSize = size_t{1} << 18;
 
 class SegmentFile : public SegmentSink {
@@ -352,7 +353,10 @@ std::unique_ptr<SegmentSink> SegmentFiles::Create(int32_t segment) {
   return std::make_unique<ReopenedSegmentFile>(std::move(path));
 }
 
-void SegmentFiles::PlanStrips(int32_t count) { keepOpen_ = count <= kMostOpenStrips; }
+void SegmentFiles::PlanStrips(int32_t count) {
+  // Beyond what the process may hold open, each piece of a body opens its file again.
+  keepOpen_ = count + kOtherOpenFiles <= MostOpenFiles();
+}
 
 Splitter::Splitter(SegmentOutputs& outputs, MessageSink& messages)
     : outputs_(outputs), messages_(messages) {}
