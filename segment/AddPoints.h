@@ -64,6 +64,7 @@ struct AddedPoints {
 // when the pairs are in step.
 using PieceListener = std::function<void(const Piece&, int32_t m)>;
 
+// Takes over lines.lines; with pairs in step, hands each piece to listener as it is made.
 AddedPoints AddPoints(JumpLines& lines, const SplitterState& plan,
                       const PieceListener& listener);
 
