@@ -2,9 +2,9 @@
 // so that a single pass over the drawing writes all strips together.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -16,16 +16,9 @@
 #include "platform/Numbers.h"
 #include "segment/AddPoints.h"
 #include "segment/SegmentPlan.h"
+#include "segment/SegmentSink.h"
 
 namespace kerfline {
-
-// Where one segment body goes.
-class SegmentSink {
- public:
-  virtual ~SegmentSink() = default;
-  virtual void Write(std::string_view bytes) = 0;
-  virtual void Close() = 0;
-};
 
 // No lower line for the first strip, no upper line for the last.
 inline constexpr int64_t kNoLowerLine = std::numeric_limits<int64_t>::min();

@@ -12,7 +12,9 @@
 #include "platform/Files.h"
 #include "platform/Numbers.h"
 #include "platform/Platform.h"
+#include "segment/AddPoints.h"
 #include "segment/PltScanner.h"
+#include "segment/SegmentWriters.h"
 
 namespace kerfline {
 

@@ -9,10 +9,9 @@
 #include <string_view>
 
 #include "platform/Errors.h"
-#include "segment/AddPoints.h"
 #include "segment/PointTable.h"
 #include "segment/SegmentPlan.h"
-#include "segment/SegmentWriters.h"
+#include "segment/SegmentSink.h"
 #include "shell/Toolbar.h"
 
 namespace kerfline {
