@@ -21,18 +21,20 @@ struct MarkLineMm {
   double topY = 0;
   double bottomY = 0;
 };
-// Asked once per job, after the drawing is read; may throw (no mark line, host gone).
+// Asked once per job, after the drawing is opened and before it is read; may throw (no mark
+// line, host gone).
 using MarkLineReader = std::function<MarkLineMm()>;
 
 // Reads JoinPath(workFolder, "MS.plt") and writes JoinPath(workFolder, "f<k>.plt") for
 // k = 1 .. segmentCount. Never throws: a failure outside the writers ends it in silence, a
-// failure inside a writer is shown through messages and the next strip follows.
+// failure inside a writer is shown through messages and the next strip follows, and memory
+// running out is the failure of each strip not finished, shown like a writer's.
 void DivideSegments(const std::string& workFolder, int32_t segmentCount,
                     const MarkLineReader& readMarkLine, MessageSink& messages);
 
 // The same job on any HPGL file, writing "f<k>.plt" into outputFolder; throws the failure that
 // ends it outside the writers (the file cannot be read, the mark line cannot be read, a strip
-// file cannot be created, a mark too large for 32 bits).
+// file cannot be created, a mark too large for 32 bits), std::bad_alloc when memory runs out.
 void SplitPltFile(const std::string& inputPath, const std::string& outputFolder,
                   int32_t segmentCount, const MarkLineReader& readMarkLine, MessageSink& messages);
 
