@@ -100,11 +100,15 @@ demo() {
   tools/demo
 }
 
+# The splitter benchmark (bench/run-split-bench), in a Release build of its own; not a test.
+bench() { bench/run-split-bench "$root/build/bench"; }
+
 case "${1:-help}" in
   setup) setup ;;
   build) setup; build_all ;;
   test) setup; build_all; run_tests ;;
   demo) setup; demo ;;
   fuzz) setup; fuzz "${2:-60}" ;;
-  *) echo "usage: ./do setup | build | test | demo | fuzz [SECONDS]" >&2; exit 2 ;;
+  bench) setup; bench ;;
+  *) echo "usage: ./do setup | build | test | demo | bench | fuzz [SECONDS]" >&2; exit 2 ;;
 esac

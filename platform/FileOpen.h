@@ -2,6 +2,7 @@
 // decides whether a link planted where a file should be is ever followed.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -33,5 +34,8 @@ bool MoveOver(const std::string& from, const std::string& to);
 
 // Hands what the file holds to the disk before it is moved into place. False on failure.
 bool SyncToDisk(std::FILE* file);
+
+// How many files this process may hold open at once, all kinds together.
+int64_t MostOpenFiles();
 
 }  // namespace kerfline

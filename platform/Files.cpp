@@ -154,6 +154,44 @@ size_t FileReader::Read(char* buffer, size_t size) {
   return got;
 }
 
+namespace {
+
+int SeekTo(std::FILE* file, int64_t offset, int whence) {
+#ifdef _WIN32
+  return _fseeki64(file, offset, whence);
+#else
+  return fseeko(file, static_cast<off_t>(offset), whence);
+#endif
+}
+
+int64_t Tell(std::FILE* file) {
+#ifdef _WIN32
+  return _ftelli64(file);
+#else
+  return static_cast<int64_t>(ftello(file));
+#endif
+}
+
+}  // namespace
+
+int64_t FileReader::Size() {
+  const int64_t at = Tell(file_);
+  if (at < 0 || SeekTo(file_, 0, SEEK_END) != 0) return -1;
+  const int64_t size = Tell(file_);
+  if (SeekTo(file_, at, SEEK_SET) != 0) {
+    const std::error_code cause = LastSystemError();
+    throw FileAccessError("fseek", path_, cause);
+  }
+  return size;
+}
+
+void FileReader::Seek(int64_t offset) {
+  if (SeekTo(file_, offset, SEEK_SET) != 0) {
+    const std::error_code cause = LastSystemError();
+    throw FileAccessError("fseek", path_, cause);
+  }
+}
+
 NewFileWriter::NewFileWriter(const std::string& path)
     : file_(Open(path, WriteMode::kTruncate, "fopen(wb)").release()), path_(path) {}
 

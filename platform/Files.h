@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -59,6 +60,11 @@ class FileReader {
   // Fills buffer with up to size bytes and returns how many; 0 at the end of the file.
   // Throws FileAccessError when a read fails.
   size_t Read(char* buffer, size_t size);
+  // The file's length in bytes, or -1 when it has none to tell (a pipe, a terminal).
+  int64_t Size();
+  // Reads on from byte offset. Throws FileAccessError when the file cannot be positioned.
+  void Seek(int64_t offset);
+  const std::string& Path() const { return path_; }
 
  private:
   std::FILE* file_;

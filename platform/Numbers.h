@@ -28,6 +28,10 @@ inline constexpr int kMaxDecimalChars = 20;
 
 // Plain decimal: a leading "-" only when negative, no spaces, no leading zeros.
 inline char* WriteDecimal(char* out, int64_t value) {
+  // Most values are coordinates that fit 32 bits, whose digits come quicker.
+  if (value >= INT32_MIN && value <= INT32_MAX) {
+    return std::to_chars(out, out + kMaxDecimalChars, static_cast<int32_t>(value)).ptr;
+  }
   return std::to_chars(out, out + kMaxDecimalChars, value).ptr;
 }
 inline void AppendDecimal(std::string& text, int64_t value) {

@@ -33,16 +33,16 @@ struct BandLimits {
 
 class AddPointsRun {
  public:
-  AddPointsRun(const PointTable& table, const StrokeBounds& bounds, const SplitterState& plan,
+  AddPointsRun(JumpLines& input, const SplitterState& plan, const PieceListener& listener,
                AddedPoints& out)
-      : table_(table),
-        bounds_(bounds),
+      : input_(input),
+        listener_(listener),
         out_(out),
         bottom_(plan.MarkBottom),
         length_(plan.SegmentLength),
         count_(plan.SegmentCount),
-        last_(table.LastIndex()) {
-    out_.shifted = (bounds.size() - 1) % 2 == 1;
+        last_(input.last) {
+    out_.shifted = input.shifted;
     // Boundary i is B + i * S; these are the i whose product and sum fit 32 bits.
     const int64_t s = length_;
     firstBoundary_ = std::max(CeilDiv(kInt32Min, s), CeilDiv(kInt32Min - bottom_, s));
@@ -57,11 +57,7 @@ class AddPointsRun {
   }
 
  private:
-  // A line that may jump a band: from (xa, ya) to (xb, yb).
-  struct Line {
-    int64_t xa, ya, xb, yb;
-    bool xTooLarge;
-  };
+  using Line = JumpLine;
   // When a phase or band scans: phase A is 1, phase B 2, band t of phase C is 2 + t.
   using Stage = int64_t;
 
@@ -88,28 +84,32 @@ class AddPointsRun {
     if (inPhaseC_) QueueBands(lines_.size() - 1, band_ + 1);
   }
 
-  // The lines from point first to point last of the table, in order; a too-large y ends them.
-  void AddTableLines(int32_t first, int32_t last) {
-    const CoordinateColumn& x = table_.PltX;
-    const CoordinateColumn& y = table_.PltY;
-    for (size_t j = static_cast<size_t>(first); j < static_cast<size_t>(last); ++j) {
-      if (y.TooLarge(j) || y.TooLarge(j + 1)) {
+  // The lines of the shifted tail, from the unpaired entry to the closing point, in order; a
+  // too-large y ends them.
+  void AddTailLines() {
+    const std::vector<SweepPoint>& tail = input_.tail;
+    for (size_t j = 0; j + 1 < tail.size(); ++j) {
+      const SweepPoint& a = tail[j];
+      const SweepPoint& b = tail[j + 1];
+      if (a.yTooLarge || b.yTooLarge) {
         sentinel_ = lines_.size();
         sentinelStage_ = stage_;
         return;
       }
-      const int64_t ya = y.At(j), yb = y.At(j + 1);
-      if (!MayJump(ya, yb)) continue;
-      const bool xTooLarge = x.TooLarge(j) || x.TooLarge(j + 1);
+      if (!MayJump(a.y, b.y)) continue;
+      const bool xTooLarge = a.xTooLarge || b.xTooLarge;
       // A too-large x only makes the line's pieces fail; its value is never read.
-      KeepLine({xTooLarge ? 0 : x.At(j), ya, xTooLarge ? 0 : x.At(j + 1), yb, xTooLarge});
+      KeepLine({xTooLarge ? 0 : a.x, a.y, xTooLarge ? 0 : b.x, b.y, xTooLarge});
     }
   }
 
+  // The sweep gathered the table's lines; the run takes them over.
   void CollectTableLines() {
-    const size_t pairs = (bounds_.size() - 1) / 2;
-    for (size_t i = 1; i <= pairs && sentinel_ == kNone; ++i) {
-      AddTableLines(bounds_[2 * i - 1], bounds_[2 * i]);
+    if (input_.outOfMemory) throw OutOfMemoryError("boundary pieces");
+    lines_ = std::move(input_.lines);
+    if (input_.stopped) {
+      sentinel_ = lines_.size();
+      sentinelStage_ = 0;
     }
   }
 
@@ -301,8 +301,12 @@ class AddPointsRun {
     const int32_t yHi = BoundaryY(bottom_, int64_t{m} + 1, length_);
     const Piece piece{CrossingX(line.xa, line.ya, line.xb, line.yb, yLo), yLo,
                       CrossingX(line.xa, line.ya, line.xb, line.yb, yHi), yHi};
+    if (!out_.shifted) {
+      listener_(piece, m);
+      return;
+    }
     out_.pieces.push_back(piece);
-    if (out_.shifted) JoinShiftedPairs();
+    JoinShiftedPairs();
   }
 
   // With an odd count the pairs run across the appended points: the unpaired last entry u
@@ -314,18 +318,18 @@ class AddPointsRun {
     const size_t n = out_.pieces.size() - 1;
     const Piece& piece = out_.pieces[n];
     if (n == 0) {
-      AddTableLines(bounds_.back(), last_);
+      AddTailLines();
       if (sentinel_ != kNone) return;
-      const size_t closing = static_cast<size_t>(last_);
-      AddLine(table_.PltX.At(closing), table_.PltY.At(closing), piece.xLo, piece.yLo, false);
+      const SweepPoint& closing = input_.tail.back();
+      AddLine(closing.x, closing.y, piece.xLo, piece.yLo, false);
     } else {
       const Piece& before = out_.pieces[n - 1];
       AddLine(before.xHi, before.yHi, piece.xLo, piece.yLo, false);
     }
   }
 
-  const PointTable& table_;
-  const StrokeBounds& bounds_;
+  JumpLines& input_;
+  const PieceListener& listener_;
   AddedPoints& out_;
   const int32_t bottom_, length_, count_, last_;
   int64_t firstBoundary_ = 0, lastBoundary_ = 0;
@@ -344,11 +348,11 @@ class AddPointsRun {
 
 }  // namespace
 
-AddedPoints AddPoints(const PointTable& table, const StrokeBounds& bounds,
-                      const SplitterState& plan) {
+AddedPoints AddPoints(JumpLines& lines, const SplitterState& plan,
+                      const PieceListener& listener) {
   AddedPoints added;
   try {
-    AddPointsRun run(table, bounds, plan, added);
+    AddPointsRun run(lines, plan, listener, added);
     run.Run();
   } catch (const RunTimeError& error) {
     added.failure = error;
@@ -356,21 +360,6 @@ AddedPoints AddPoints(const PointTable& table, const StrokeBounds& bounds,
     added.failure = OutOfMemoryError("boundary pieces");
   }
   return added;
-}
-
-std::vector<std::pair<int32_t, int32_t>> AppendedPairs(const AddedPoints& added,
-                                                       const PointTable& table,
-                                                       const StrokeBounds& bounds) {
-  std::vector<std::pair<int32_t, int32_t>> pairs;
-  const int32_t last = table.LastIndex();
-  const int32_t count = static_cast<int32_t>(added.pieces.size());
-  if (!added.shifted) {
-    for (int32_t n = 0; n < count; ++n) pairs.emplace_back(last + 4 * n + 2, last + 4 * n + 3);
-  } else if (count > 0) {
-    pairs.emplace_back(bounds.back(), last + 2);
-    for (int32_t n = 1; n < count; ++n) pairs.emplace_back(last + 4 * n - 1, last + 4 * n + 2);
-  }
-  return pairs;
 }
 
 }  // namespace kerfline

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,51 +20,56 @@ struct Piece {
   int32_t xLo, yLo, xHi, yHi;
 };
 
+// A point as the splitter streams it: whole numbers of 64 bits, each possibly too large.
+struct SweepPoint {
+  int64_t x = 0, y = 0;
+  bool xTooLarge = false, yTooLarge = false;
+};
+
+// A line of the drawing that rises or falls more than one band length: only those can make
+// pieces. From (xa, ya) to (xb, yb); a too-large x only makes its pieces fail.
+struct JumpLine {
+  int64_t xa, ya, xb, yb;
+  bool xTooLarge;
+};
+
+// What AddPoints needs of the drawing, gathered while the strips are written.
+struct JumpLines {
+  // The lines of the table's stroke pairs, taken two by two, in order, that may jump a band.
+  std::vector<JumpLine> lines;
+  // A line with a too-large y came after `lines`: every scan fails there.
+  bool stopped = false;
+  // An odd count of stroke entries: the unpaired last one runs on into the pieces.
+  bool shifted = false;
+  // With shifted pairs: the points from the unpaired last entry to the closing point.
+  std::vector<SweepPoint> tail;
+  int32_t last = 0;  // index of the closing point, T
+  // Memory for the lines ran out: AddPoints fails before its first piece.
+  bool outOfMemory = false;
+};
+
 // What AddPoints appends to the working tables of a middle segment. It depends only on the
 // drawing and the plan, not on the segment, so a job works it out once.
 struct AddedPoints {
-  // The pieces in the order appended. While the stroke pairs stay in step (an even count from
-  // FindStrokes) a piece is a stroke of its own, and only pieces that touch a middle segment
-  // (m from 0 to N - 1) are kept: the others never reach a file. With an odd count the pairs
-  // run from one piece into the next, so every piece is kept.
+  // With shifted pairs, the pieces in the order appended, every one kept: the pairs run from one
+  // piece into the next. In step, each piece is a stroke of its own, handed to the writers as
+  // it is made, and none is kept.
   std::vector<Piece> pieces;
   bool shifted = false;
   // The failure that ended AddPoints; the pieces appended before it stay.
   std::optional<RunTimeError> failure;
 };
 
-AddedPoints AddPoints(const PointTable& table, const StrokeBounds& bounds,
-                      const SplitterState& plan);
+// Hears each piece m that touches a middle segment (m from 0 to N - 1), in the order appended,
+// when the pairs are in step.
+using PieceListener = std::function<void(const Piece&, int32_t m)>;
 
-// The stroke pairs that follow the table's own pairs after AddPoints, as indexes of the point
-// table followed by the appended points (four per kept piece).
-std::vector<std::pair<int32_t, int32_t>> AppendedPairs(const AddedPoints& added,
-                                                       const PointTable& table,
-                                                       const StrokeBounds& bounds);
-
-// The point table followed by the appended points, read as the writers read them.
-struct ExtendedPoints {
-  TablePoints table;
-  int32_t last;
-  const Piece* pieces;
-
-  ExtendedPoints(const PointTable& points, const AddedPoints& added)
-      : table(points), last(points.LastIndex()), pieces(added.pieces.data()) {}
-  int64_t X(int32_t i) const {
-    if (i <= last) return table.X(i);
-    const Piece& piece = pieces[(i - last - 1) >> 2];
-    return ((i - last - 1) & 2) ? piece.xHi : piece.xLo;
-  }
-  int64_t Y(int32_t i) const {
-    if (i <= last) return table.Y(i);
-    const Piece& piece = pieces[(i - last - 1) >> 2];
-    return ((i - last - 1) & 2) ? piece.yHi : piece.yLo;
-  }
-  bool YTooLarge(int32_t i) const { return i <= last && table.YTooLarge(i); }
-};
+// Takes over lines.lines; with pairs in step, hands each piece to listener as it is made.
+AddedPoints AddPoints(JumpLines& lines, const SplitterState& plan,
+                      const PieceListener& listener);
 
 // Most pieces a job with shifted stroke pairs holds; beyond it AddPoints fails with an
-// out-of-memory error. A job whose pairs are in step holds every piece of its middle segments.
+// out-of-memory error. A job whose pairs are in step holds none.
 inline constexpr size_t kMostHeldShiftedPieces = size_t{1} << 20;
 
 }  // namespace kerfline

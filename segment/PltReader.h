@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "segment/PltScanner.h"
 #include "segment/PointTable.h"
 
 namespace kerfline {
@@ -33,41 +34,30 @@ class PltReader {
   // Drops an unfinished last command and appends the closing point.
   PointTable Finish();
   // Counts every command from here on into tally (nullptr: none), which must outlive Finish.
-  void SetTally(PltReadTally* tally) { tally_ = tally; }
+  void SetTally(PltReadTally* tally) { store_.tally = tally; }
   // How many first coordinates the commands ended so far have stored: the point that the next
   // pen move stores is this + 1. The sender places the commands it passes on by it.
-  int32_t FirstCoordinates() const { return xCountBefore_; }
+  int32_t FirstCoordinates() const { return store_.xCountBefore; }
 
  private:
-  enum class Mode : uint8_t { kHead, kSkip, kCoordinates };
+  // Where the scanner's coordinates go: the columns, the pens and the counts.
+  struct TableStore {
+    void First(ReadValue value, Pen pen);
+    void Second(ReadValue value, Pen pen);
+    void EndCommand(const char* head, int headChars, bool used);
+    void SetPen(int32_t index, Pen pen);
 
-  // Complete the coordinate being read into PltX, or the second one into PltY.
-  void StoreFirst();
-  void StoreSecond();
-  void SetPen(int32_t index);
-  void EndCommand();
-  void CountCommand(bool used);
-  // Appends the value of digits_[which] and minus_ to column, and clears both.
-  void TakeValue(int which, CoordinateColumn& column);
+    PointTable table;
+    int32_t xCount = 0;
+    int32_t yCount = 0;
+    // The counts before the command under way, restored when the file ends before its ";".
+    int32_t xCountBefore = 0;
+    int32_t yCountBefore = 0;
+    PltReadTally* tally = nullptr;
+  };
 
-  PointTable table_;
-  int32_t xCount_ = 0;
-  int32_t yCount_ = 0;
-
-  Mode mode_ = Mode::kHead;
-  int headChars_ = 0;
-  char head_[2] = {};
-  Pen pen_ = Pen::kUp;
-  int reading_ = 0;  // 0: a first coordinate, 1: a second one
-  bool minus_ = false;
-  bool anyCoordinateChar_ = false;  // a character between the two letters and the ";"
-  uint64_t digits_[2] = {0, 0};  // magnitudes; beyond 2^63 only "too large" counts
-
-  // The counts before the command under way, restored when the file ends before its ";".
-  int32_t xCountBefore_ = 0;
-  int32_t yCountBefore_ = 0;
-
-  PltReadTally* tally_ = nullptr;
+  TableStore store_;
+  PltScanner<TableStore> scanner_{store_};
 };
 
 // ReadPltFile: the whole file through PltReader. Throws FileNotFoundError or FileAccessError

@@ -1,4 +1,5 @@
-// The splitter's point table and stroke table, and how a coordinate is held.
+// The point table the HPGL reader fills for the preview and the reports, and how a coordinate is
+// held.
 #pragma once
 
 #include <cstddef>
@@ -71,23 +72,6 @@ class CoordinateColumn {
 
   bool operator==(const CoordinateColumn&) const = default;
 
-  // Reads of a column for the writers' loops. A writer's every byte could, for all the compiler
-  // knows, change the column's vector, so a view keeps its start at hand as a plain pointer.
-  class View {
-   public:
-    explicit View(const CoordinateColumn& column)
-        : narrow_(column.narrow_.data()), column_(&column) {}
-    int64_t At(size_t i) const {
-      const int32_t narrow = narrow_[i];
-      return narrow != kWide ? narrow : column_->Used(i);
-    }
-    bool TooLarge(size_t i) const { return narrow_[i] == kWide && column_->TooLarge(i); }
-
-   private:
-    const int32_t* narrow_;
-    const CoordinateColumn* column_;
-  };
-
  private:
   static constexpr int32_t kWide = std::numeric_limits<int32_t>::min();
 
@@ -118,15 +102,5 @@ struct PointTable {
 // StrokeBounds: index 0 holds 0; from index 1 the first and last point index of each stroke,
 // in pairs. StrokeBoundCount is size() - 1.
 using StrokeBounds = std::vector<int32_t>;
-
-// Reads of the point table as the writers make them: a coordinate too large throws.
-struct TablePoints {
-  CoordinateColumn::View x, y;
-
-  explicit TablePoints(const PointTable& table) : x(table.PltX), y(table.PltY) {}
-  int64_t X(int32_t i) const { return x.At(static_cast<size_t>(i)); }
-  int64_t Y(int32_t i) const { return y.At(static_cast<size_t>(i)); }
-  bool YTooLarge(int32_t i) const { return y.TooLarge(static_cast<size_t>(i)); }
-};
 
 }  // namespace kerfline

@@ -83,7 +83,6 @@ void ReadDrawing(std::string_view text, std::vector<JobLine>& lines,
   }
   reader.Feed(text.substr(start));
   const PointTable table = reader.Finish();
-  const TablePoints points(table);
 
   // Points 1 .. n; the closing point n + 1 is the reader's, not the file's.
   const int32_t last = table.LastIndex() - 1;
@@ -91,7 +90,9 @@ void ReadDrawing(std::string_view text, std::vector<JobLine>& lines,
   bool strokeOpen = false;
   bool joined = false;  // a command stands inside the stroke: its rest goes on with the pen down
   const auto at = [&](int32_t i) {
-    return Point{static_cast<double>(points.X(i)), static_cast<double>(points.Y(i))};
+    const size_t index = static_cast<size_t>(i);
+    return Point{static_cast<double>(table.PltX.At(index)),
+                 static_cast<double>(table.PltY.At(index))};
   };
   for (int32_t i = 1; i <= last + 1; ++i) {
     while (nextCommand < commands.size() && commands[nextCommand].afterPoint < i) {

@@ -2,6 +2,7 @@
 #include "platform/FileOpen.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,6 +56,12 @@ bool SyncToDisk(std::FILE* file) {
   if (std::fflush(file) != 0) return false;
   // Folders on file systems without fsync (some FUSE mounts) still get a flushed file.
   return ::fsync(::fileno(file)) == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
+int64_t MostOpenFiles() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+  return static_cast<int64_t>(limit.rlim_cur);
 }
 
 }  // namespace kerfline

@@ -38,4 +38,7 @@ bool SyncToDisk(std::FILE* file) {
   return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
 }
 
+// The C runtime's streams: 512 unless a program asks for more.
+int64_t MostOpenFiles() { return 512; }
+
 }  // namespace kerfline

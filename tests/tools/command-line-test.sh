@@ -194,7 +194,11 @@ if [ "$sanitized" != ON ]; then
   # space. The job commands run out reading it as their document.
   { printf 'PU0,0;PD'; yes '1,1,2,2' | head -n 3000000 | tr '\n' ','; printf '1,1;'; } >big.plt
   limit="-v 32768"
-  fails "split out of memory" "$limit" "kerfline split: out of memory" split big.plt "${split[@]}"
+  # The splitter streams a drawing and holds only what waits for its pair: six million second
+  # coordinates without a first (PU1;) wait to the end of the file.
+  yes 'PU1;' | head -n 6000000 | tr -d '\n' >ahead.plt
+  fails "split out of memory" "$limit" "kerfline split: out of memory" split ahead.plt "${split[@]}"
+  rm -f ahead.plt
   fails "inspect out of memory" "$limit" "kerfline inspect: out of memory" inspect big.plt
   fails "preview out of memory" "$limit" "kerfline preview: out of memory" \
     preview big.plt --out picture.svg
