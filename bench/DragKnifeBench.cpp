@@ -37,7 +37,8 @@ class Grid {
     const auto [x0, x1] = std::minmax(s.a.x, s.b.x);
     const auto [y0, y1] = std::minmax(s.a.y, s.b.y);
     for (int64_t i = Cell(x0); i <= Cell(x1); ++i) {
-      for (int64_t j = Cell(y0); j <= Cell(y1); ++j) cells_[Key(i, j)].push_back(segments_.size() - 1);
+      for (int64_t j = Cell(y0); j <= Cell(y1); ++j)
+        cells_[Key(i, j)].push_back(segments_.size() - 1);
     }
   }
   // Distance to the nearest segment, searching rings of cells outward.
@@ -79,7 +80,8 @@ std::vector<Segment> StrokeSegments(const std::vector<Element>& elements) {
   std::vector<Segment> segments;
   for (const Element& e : elements) {
     if (e.kind != Element::Kind::kStroke) continue;
-    for (size_t i = 0; i + 1 < e.points.size(); ++i) segments.push_back({e.points[i], e.points[i + 1]});
+    for (size_t i = 0; i + 1 < e.points.size(); ++i)
+      segments.push_back({e.points[i], e.points[i + 1]});
     if (e.points.size() == 1) segments.push_back({e.points[0], e.points[0]});
   }
   return segments;
@@ -207,7 +209,8 @@ std::vector<std::pair<double, double>> Star(double outer, double inner, double c
   return points;
 }
 
-std::vector<std::pair<double, double>> Zigzag(double x, double y, double tooth, double height, int teeth) {
+std::vector<std::pair<double, double>> Zigzag(double x, double y, double tooth, double height,
+                                              int teeth) {
   std::vector<std::pair<double, double>> points;
   for (int k = 0; k <= teeth * 2; ++k) points.emplace_back(x + k * tooth / 2, y + (k % 2) * height);
   return points;
@@ -225,8 +228,10 @@ Job JobOfText(const std::string& text) {
 void Report(const std::string& name, const Job& job) {
   uint64_t exportBytes = 0;
   for (const JobPart& part : job.parts) exportBytes += part.size;
-  std::printf("%s (export %llu bytes)\n", name.c_str(), static_cast<unsigned long long>(exportBytes));
-  std::printf("  %-34s %12s %12s %12s %10s\n", "", "cut->drawing", "drawing->cut", "largest mm", "sent bytes");
+  std::printf("%s (export %llu bytes)\n", name.c_str(),
+              static_cast<unsigned long long>(exportBytes));
+  std::printf("  %-34s %12s %12s %12s %10s\n", "", "cut->drawing", "drawing->cut", "largest mm",
+              "sent bytes");
   for (double r : {0.25, 0.5}) {
     const double units = MmToUnits(r);
     struct Row {
@@ -254,13 +259,16 @@ void Report(const std::string& name, const Job& job) {
 
 int main(int argc, char** argv) {
   using namespace kerfline::sender;
-  Report("square 20 mm (90 degree corners)", JobOfText(Hpgl({Polygon(4, 14.142, 20, 20, std::numbers::pi / 4)})));
+  Report("square 20 mm (90 degree corners)",
+         JobOfText(Hpgl({Polygon(4, 14.142, 20, 20, std::numbers::pi / 4)})));
   Report("star (36 degree points, 252 degree turns)", JobOfText(Hpgl({Star(15, 6, 20, 20)})));
   Report("zigzag (11 degree teeth)", JobOfText(Hpgl({Zigzag(0, 0, 2, 10, 10)})));
   Report("hexagon 30 mm (60 degree turns)", JobOfText(Hpgl({Polygon(6, 15, 20, 20, 0.1)})));
-  Report("circle 30 mm as 180 chords (2 degree turns)", JobOfText(Hpgl({Polygon(180, 15, 20, 20)})));
+  Report("circle 30 mm as 180 chords (2 degree turns)",
+         JobOfText(Hpgl({Polygon(180, 15, 20, 20)})));
   if (argc == 2 && std::filesystem::is_directory(argv[1])) {
-    Report(std::string("work folder ") + argv[1], ReadWorkFolderJob(kerfline::SystemPlatform(), argv[1]));
+    Report(std::string("work folder ") + argv[1],
+           ReadWorkFolderJob(kerfline::SystemPlatform(), argv[1]));
   } else if (argc > 1) {
     Report("job files", ReadFileJob(std::vector<std::string>(argv + 1, argv + argc)));
   }

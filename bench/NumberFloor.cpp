@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     // A number may run over the end of what was read: it waits for the next read.
     size_t upto = have;
     if (!last) {
-      while (upto > 0 && ((text[upto - 1] >= '0' && text[upto - 1] <= '9') || text[upto - 1] == '-')) {
+      while (upto > 0 &&
+             ((text[upto - 1] >= '0' && text[upto - 1] <= '9') || text[upto - 1] == '-')) {
         --upto;
       }
     }

@@ -29,7 +29,7 @@ struct MessageMap {
 // What the framework keeps for one module (a program or a library).
 struct ModuleState {
   HINSTANCE instance = nullptr;
-  WinApp* app = nullptr;  // set by the application object's constructor
+  WinApp* app = nullptr;                  // set by the application object's constructor
   DWORD threadSlot = TLS_OUT_OF_INDEXES;  // where each thread keeps its ThreadState
   bool started = false;
   bool resourceModule = false;  // in the list that FindResourceModule searches

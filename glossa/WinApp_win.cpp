@@ -49,7 +49,8 @@ void RegisterResourceModule(ModuleState& module) {
 
 void UnregisterResourceModule(ModuleState& module) {
   ScopedLock lock(resourceModulesLock, true);
-  for (ModuleState** link = &resourceModules; *link != nullptr; link = &(*link)->nextResourceModule) {
+  for (ModuleState** link = &resourceModules; *link != nullptr;
+       link = &(*link)->nextResourceModule) {
     if (*link == &module) {
       *link = module.nextResourceModule;
       break;
@@ -131,16 +132,10 @@ const MessageMap& WinApp::GetMessageMap() const { return kMessageMap; }
 
 BOOL RunLibraryEntry(ModuleState& module, HINSTANCE instance, DWORD reason) {
   switch (reason) {
-    case DLL_PROCESS_ATTACH:
-      return AttachModule(module, instance) ? TRUE : FALSE;
-    case DLL_THREAD_DETACH:
-      EndThreadState(module);
-      return TRUE;
-    case DLL_PROCESS_DETACH:
-      DetachModule(module);
-      return TRUE;
-    default:
-      return TRUE;
+    case DLL_PROCESS_ATTACH: return AttachModule(module, instance) ? TRUE : FALSE;
+    case DLL_THREAD_DETACH: EndThreadState(module); return TRUE;
+    case DLL_PROCESS_DETACH: DetachModule(module); return TRUE;
+    default: return TRUE;
   }
 }
 
@@ -166,7 +161,8 @@ HINSTANCE FindResourceModule(LPCWSTR type, LPCWSTR name) {
   std::vector<HINSTANCE> modules;
   {
     ScopedLock lock(resourceModulesLock, false);
-    for (ModuleState* module = resourceModules; module != nullptr; module = module->nextResourceModule) {
+    for (ModuleState* module = resourceModules; module != nullptr;
+         module = module->nextResourceModule) {
       modules.push_back(module->instance);
     }
   }

@@ -9,9 +9,8 @@ constexpr int32_t kAutomationError = -2147467259;
 }  // namespace
 
 HostError::HostError(std::string operation, std::string detail)
-    : RunTimeError(kAutomationError,
-                   "Automation error: host operation " + operation + " failed" +
-                       (detail.empty() ? std::string() : ": " + detail)),
+    : RunTimeError(kAutomationError, "Automation error: host operation " + operation + " failed" +
+                                         (detail.empty() ? std::string() : ": " + detail)),
       operation_(std::move(operation)) {}
 
 void resetDocumentFrame(HostApplication& host) {

@@ -1,8 +1,8 @@
 // The Click of Contourout and OutTracedata: checks, routing by the number of TMarks, the sender start.
 #include "jobs/ContourCommand.h"
 
-#include "jobs/MarkData.h"
 #include "jobs/HpglExport.h"
+#include "jobs/MarkData.h"
 #include "jobs/SharedSteps.h"
 #include "platform/Numbers.h"
 #include "shell/Command.h"

@@ -1,7 +1,7 @@
 // The multi-segment contour job: CutMSContour exports and splits MS.plt, OutMSMarkData completes each strip.
 #include "jobs/ContourCommand.h"
-#include "jobs/MarkData.h"
 #include "jobs/HpglExport.h"
+#include "jobs/MarkData.h"
 #include "jobs/SharedSteps.h"
 #include "jobs/StripFiles.h"
 #include "platform/Errors.h"

@@ -1,7 +1,7 @@
 // The single-mark contour job: CutContour exports the selection, OutMarkData writes the mark lines.
 #include "jobs/ContourCommand.h"
-#include "jobs/MarkData.h"
 #include "jobs/HpglExport.h"
+#include "jobs/MarkData.h"
 #include "jobs/SharedSteps.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"

@@ -28,11 +28,21 @@ double RoundHalfEven(double value) {
   return std::nearbyint(value);
 }
 
-int64_t FloorToInt64(double value) { return CheckedWhole<int64_t>(std::floor(value), "64-bit value"); }
-int32_t FloorToInt32(double value) { return CheckedWhole<int32_t>(std::floor(value), "32-bit value"); }
-int64_t RoundToInt64(double value) { return CheckedWhole<int64_t>(RoundHalfEven(value), "64-bit value"); }
-int32_t RoundToInt32(double value) { return CheckedWhole<int32_t>(RoundHalfEven(value), "32-bit value"); }
-int16_t RoundToInt16(double value) { return CheckedWhole<int16_t>(RoundHalfEven(value), "16-bit value"); }
+int64_t FloorToInt64(double value) {
+  return CheckedWhole<int64_t>(std::floor(value), "64-bit value");
+}
+int32_t FloorToInt32(double value) {
+  return CheckedWhole<int32_t>(std::floor(value), "32-bit value");
+}
+int64_t RoundToInt64(double value) {
+  return CheckedWhole<int64_t>(RoundHalfEven(value), "64-bit value");
+}
+int32_t RoundToInt32(double value) {
+  return CheckedWhole<int32_t>(RoundHalfEven(value), "32-bit value");
+}
+int16_t RoundToInt16(double value) {
+  return CheckedWhole<int16_t>(RoundHalfEven(value), "16-bit value");
+}
 
 int32_t CheckedInt32(int64_t value) {
   if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {

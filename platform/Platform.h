@@ -18,12 +18,12 @@ class Platform {
   // WritePrivateProfileStringA), with their calling conventions: the string read copies
   // at most size - 1 bytes and a NUL into buffer and returns the count copied.
   virtual uint32_t ReadProfileString(const std::string& section, const std::string& key,
-                                           const std::string& defaultValue, char* buffer,
-                                           uint32_t size, const std::string& path) = 0;
+                                     const std::string& defaultValue, char* buffer, uint32_t size,
+                                     const std::string& path) = 0;
   virtual int32_t ReadProfileInt(const std::string& section, const std::string& key,
-                                       int32_t defaultValue, const std::string& path) = 0;
+                                 int32_t defaultValue, const std::string& path) = 0;
   virtual bool WriteProfileValue(const std::string& section, const std::string& key,
-                                         const std::string& value, const std::string& path) = 0;
+                                 const std::string& value, const std::string& path) = 0;
 
   // GetTempPathA: fills buffer when the path fits in size bytes, returns the path's length
   // (or the size needed, when it does not fit); 0 on failure.

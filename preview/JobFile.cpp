@@ -99,8 +99,7 @@ PlotBox MarkBoxOf(const JobLine& markBox) {
 
 PlotBox HeaderBoxOf(const JobLine& header) {
   const auto& v = header.values;
-  return {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
-          std::max(v[1], v[3])};
+  return {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
 }
 
 void Extent::Add(int64_t x, int64_t y) {

@@ -71,7 +71,7 @@ struct JobMeasures {
   int64_t points = 0, penUpPoints = 0, penDownPoints = 0;
   int64_t tooLarge = 0;  // coordinates too large for the table; their points are not measured
   Extent allPoints;
-  Extent penDown;        // the ends of every pen-down move
+  Extent penDown;  // the ends of every pen-down move
   double penDownLength = 0;
 };
 

@@ -45,9 +45,9 @@ void RenderPng(const std::string& svgPath, const std::string& pngPath, double lo
   const double dpi = std::clamp(kLongSidePixels / inches, kLeastDpi, kMostDpi);
   const std::string dpiText = DecimalText(static_cast<int64_t>(RoundHalfEven(dpi)));
   // --unlimited: a drawing of a million points makes an SVG past the XML reader's usual limits.
-  std::vector<std::string> args = {"rsvg-convert",        "--format=png",         "--unlimited",
-                                   "--dpi-x=" + dpiText,  "--dpi-y=" + dpiText,
-                                   "--output=" + pngPath, PlainPath(svgPath)};
+  std::vector<std::string> args = {
+      "rsvg-convert",       "--format=png",        "--unlimited",     "--dpi-x=" + dpiText,
+      "--dpi-y=" + dpiText, "--output=" + pngPath, PlainPath(svgPath)};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -55,8 +55,9 @@ void RenderPng(const std::string& svgPath, const std::string& pngPath, double lo
   pid_t child = 0;
   const int started = posix_spawnp(&child, "rsvg-convert", nullptr, nullptr, argv.data(), environ);
   if (started == ENOENT) {
-    throw FileNotFoundError("rsvg-convert (install the Debian package librsvg2-bin to make PNG "
-                            "files)");
+    throw FileNotFoundError(
+        "rsvg-convert (install the Debian package librsvg2-bin to make PNG "
+        "files)");
   }
   if (started != 0) {
     throw FileAccessError(std::string("posix_spawnp rsvg-convert: ") + std::strerror(started),
@@ -67,9 +68,8 @@ void RenderPng(const std::string& svgPath, const std::string& pngPath, double lo
     if (errno != EINTR) throw FileAccessError("waitpid rsvg-convert", pngPath);
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    const std::string how = WIFEXITED(status)
-                                ? "exit status " + DecimalText(WEXITSTATUS(status))
-                                : "signal " + DecimalText(WTERMSIG(status));
+    const std::string how = WIFEXITED(status) ? "exit status " + DecimalText(WEXITSTATUS(status))
+                                              : "signal " + DecimalText(WTERMSIG(status));
     throw FileAccessError("rsvg-convert ended with " + how + " making", pngPath);
   }
 }

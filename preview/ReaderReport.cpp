@@ -65,11 +65,13 @@ std::string LengthText(double units) {
     return DecimalText(length) + " plotter units = " + MillimetreText(length) + " mm";
   }
   char digits[400];
-  std::string text(digits, std::to_chars(digits, digits + sizeof digits, whole,
-                                         std::chars_format::fixed, 0).ptr);
+  std::string text(
+      digits,
+      std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed, 0).ptr);
   text += " plotter units = ";
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, whole / 40,
-                                    std::chars_format::fixed, 3).ptr);
+  text.append(
+      digits,
+      std::to_chars(digits, digits + sizeof digits, whole / 40, std::chars_format::fixed, 3).ptr);
   return text + " mm";
 }
 
@@ -83,8 +85,8 @@ std::string LineMeaning(const JobLine& line) {
     const PlotBox box = MarkBoxOf(line);
     return "mark box: " + DecimalText(v[0]) + " x " + DecimalText(v[1]) + ", x " +
            DecimalText(box.left) + " .. " + DecimalText(box.right) + ", y " +
-           DecimalText(box.bottom) + " .. " + DecimalText(box.top) + " (" +
-           MillimetreText(v[0]) + " x " + MillimetreText(v[1]) + " mm)";
+           DecimalText(box.bottom) + " .. " + DecimalText(box.top) + " (" + MillimetreText(v[0]) +
+           " x " + MillimetreText(v[1]) + " mm)";
   }
   return v[0] == 0 ? "multi-mark: off" : "multi-mark: " + DecimalText(v[0]) + " marks";
 }
@@ -137,8 +139,10 @@ std::string InspectReport(const JobFile& job) {
   out += "strokes: " + DecimalText(ends / 2) + '\n';
   if (ends % 2 != 0) {
     // Only a first point with the pen down leaves an end without its start.
-    out += "warning: " + Counted(ends, "stroke end") + ", an odd count (the first point is pen "
-           "down): the splitter shows \"" + std::string(kOddStrokeBoundsMessage) +
+    out += "warning: " + Counted(ends, "stroke end") +
+           ", an odd count (the first point is pen "
+           "down): the splitter shows \"" +
+           std::string(kOddStrokeBoundsMessage) +
            "\" for every strip, and its strips join points across pen-up moves\n";
   }
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <limits>
-#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -223,9 +223,8 @@ PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::str
       inputs.files.push_back({wholeJob, PreviewRole::kWholeJob, 0});
       // The count of the last multi-segment job; strip files of an earlier, larger job stay.
       const std::string settings = JoinPath(path, kSettingsFileName);
-      const int32_t count = platform.FileExists(settings)
-                                ? platform.ReadProfileInt("PLT", "NUM", 0, settings)
-                                : 0;
+      const int32_t count =
+          platform.FileExists(settings) ? platform.ReadProfileInt("PLT", "NUM", 0, settings) : 0;
       if (count <= 0) {
         for (int32_t k = 1; platform.FileExists(JoinPath(path, StripFileName(k))); ++k) {
           inputs.files.push_back({JoinPath(path, StripFileName(k)), PreviewRole::kSegment, k});
@@ -262,7 +261,8 @@ PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::str
       inputs.files.push_back(PreviewFileFor(path));
       continue;
     }
-    throw FileNotFoundError(path + " (neither a job file nor a work folder holding MS.plt or "
+    throw FileNotFoundError(path +
+                            " (neither a job file nor a work folder holding MS.plt or "
                             "Bladesend1.tmp)");
   }
   return inputs;
@@ -365,18 +365,18 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
   }
   out += "</title>\n<style>\n";
   const auto n = [](int64_t value) { return DecimalText(value); };
-  out += ".cut{fill:none;stroke-linejoin:round;stroke-linecap:round;stroke-width:" +
-         n(unit * 3 / 2) + "}\n";
+  out +=
+      ".cut{fill:none;stroke-linejoin:round;stroke-linecap:round;stroke-width:" + n(unit * 3 / 2) +
+      "}\n";
   out += ".whole-job .cut{stroke-opacity:0.4;stroke-width:" + n(unit * 4) + "}\n";
   out += ".sent .cut{stroke-width:" + n(unit / 2) + "}\n";
   out += ".moves{fill:none;stroke-opacity:0.7;stroke-width:" + n(unit / 2) +
          ";stroke-dasharray:" + n(unit * 3) + "," + n(unit * 2) + "}\n";
-  out += ".mark-box{fill:none;stroke-width:" + n(unit) + ";stroke-dasharray:" + n(unit * 6) +
+  out += ".mark-box{fill:none;stroke-width:" + n(unit) + ";stroke-dasharray:" + n(unit * 6) + "}\n";
+  out +=
+      ".header-box{fill:none;stroke-width:" + n(unit) + ";stroke-dasharray:" + n(unit * 2) + "}\n";
+  out += ".boundary{stroke:#000000;stroke-width:" + n(unit) + ";stroke-dasharray:" + n(unit * 10) +
          "}\n";
-  out += ".header-box{fill:none;stroke-width:" + n(unit) + ";stroke-dasharray:" + n(unit * 2) +
-         "}\n";
-  out += ".boundary{stroke:#000000;stroke-width:" + n(unit) + ";stroke-dasharray:" +
-         n(unit * 10) + "}\n";
   out += ".cut-point{fill:#ffeb3b;stroke:#000000;stroke-width:" + n(unit) + "}\n";
   out += "text{stroke:none;font-family:sans-serif;font-size:" + n(fontSize) + "}\n";
   out += "</style>\n";
@@ -465,7 +465,8 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
   for (const StripBoundary& boundary : preview.boundaries) {
     out += "<line class=\"boundary\"";
     svg.Attribute("data-y", boundary.y);
-    svg.Attribute("data-between", StripFileName(boundary.below) + " " + StripFileName(boundary.below + 1));
+    svg.Attribute("data-between",
+                  StripFileName(boundary.below) + " " + StripFileName(boundary.below + 1));
     svg.Attribute("x1", view.left);
     svg.Attribute("y1", -boundary.y);
     svg.Attribute("x2", view.right);

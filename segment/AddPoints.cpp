@@ -348,8 +348,7 @@ class AddPointsRun {
 
 }  // namespace
 
-AddedPoints AddPoints(JumpLines& lines, const SplitterState& plan,
-                      const PieceListener& listener) {
+AddedPoints AddPoints(JumpLines& lines, const SplitterState& plan, const PieceListener& listener) {
   AddedPoints added;
   try {
     AddPointsRun run(lines, plan, listener, added);

@@ -65,8 +65,7 @@ struct AddedPoints {
 using PieceListener = std::function<void(const Piece&, int32_t m)>;
 
 // Takes over lines.lines; with pairs in step, hands each piece to listener as it is made.
-AddedPoints AddPoints(JumpLines& lines, const SplitterState& plan,
-                      const PieceListener& listener);
+AddedPoints AddPoints(JumpLines& lines, const SplitterState& plan, const PieceListener& listener);
 
 // Most pieces a job with shifted stroke pairs holds; beyond it AddPoints fails with an
 // out-of-memory error. A job whose pairs are in step holds none.

@@ -19,7 +19,7 @@ struct PltReadTally {
   std::map<std::string, int64_t> dropped;  // every other command, and "PU;" "PD;" "PA;"
   int64_t firstCoordinates = 0;            // stored before the closing point
   int64_t secondCoordinates = 0;
-  bool unfinishedCommand = false;          // characters after the last ";", never used
+  bool unfinishedCommand = false;  // characters after the last ";", never used
 };
 
 // Reads the absolute pen moves of HPGL text handed over in pieces of any size: commands end at

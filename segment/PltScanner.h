@@ -92,11 +92,8 @@ class PltScanner {
             store_.EndCommand(head_, headChars_, anyCoordinateChar_);
             EndCommand();
             break;
-          case kDropped:
-            break;
-          default:
-            anyCoordinateChar_ = true;
-            break;
+          case kDropped: break;
+          default: anyCoordinateChar_ = true; break;
         }
         continue;
       }

@@ -6,8 +6,7 @@
 namespace kerfline {
 
 void PlanSegments(SplitterState& state, MessageSink& messages) {
-  const int32_t height =
-      CheckedInt32(int64_t{state.MarkTop} - int64_t{state.MarkBottom});
+  const int32_t height = CheckedInt32(int64_t{state.MarkTop} - int64_t{state.MarkBottom});
   const int32_t length =
       RoundToInt32(static_cast<double>(height) / static_cast<double>(state.SegmentCount));
   state.SegmentLength = length;

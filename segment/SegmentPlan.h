@@ -11,15 +11,14 @@ namespace kerfline {
 // The messages of the splitter, shown whatever the language setting.
 inline constexpr std::string_view kOddStrokeBoundsMessage =
     "PLT文件有误，请检查文件最后坐标是否是PU动作";
-inline constexpr std::string_view kZeroSegmentLengthMessage =
-    "分段长度为0，将不进行分段处理";
+inline constexpr std::string_view kZeroSegmentLengthMessage = "分段长度为0，将不进行分段处理";
 inline constexpr std::string_view kSegmentTooLongMessage =
     "输入的分段长度大于最大值，将不进行分段处理";
 inline constexpr std::string_view kEnterSegmentAgainMessage = "请重新输入分段值";
 
 // The module state of one splitter job; coordinates in plotter units.
 struct SplitterState {
-  int32_t SegmentCount = 0;    // N
+  int32_t SegmentCount = 0;  // N
   int32_t MarkTop = 0;
   int32_t MarkBottom = 0;      // B, the origin of every boundary
   int32_t SegmentLength = 0;   // S

@@ -84,8 +84,8 @@ class StripWriters final : public WriteFailureListener {
   [[noreturn]] static void ThrowCoordinateOverflow();
   void Fail(Strip& strip, const RunTimeError& failure);
   void FailOutOfMemory(Strip& strip);
-  void WriteIn(Strip& strip, const PointRole& role, const SweepPoint* before,
-               const SweepPoint& cur, const SweepPoint* after);
+  void WriteIn(Strip& strip, const PointRole& role, const SweepPoint* before, const SweepPoint& cur,
+               const SweepPoint* after);
   void Flush(Strip& strip);
   void Crossing(Strip& strip, const SweepPoint& a, const SweepPoint& b, int64_t limit,
                 bool entering);
@@ -105,7 +105,6 @@ class StripWriters final : public WriteFailureListener {
   int64_t lowStrip_ = 0, highStrip_ = 0, sameFrom_ = 0, sameTo_ = 0;
 };
 
-
 // The writers' hot path, inline: a point inside one strip, far from its lines.
 
 inline int64_t StripWriters::XOf(const SweepPoint& point) {
@@ -113,8 +112,9 @@ inline int64_t StripWriters::XOf(const SweepPoint& point) {
   return point.x;
 }
 
-inline void StripWriters::Point(const PointRole& role, const SweepPoint* before, const SweepPoint& cur,
-                         const SweepPoint* after, int32_t firstStrip, int32_t lastStrip) {
+inline void StripWriters::Point(const PointRole& role, const SweepPoint* before,
+                                const SweepPoint& cur, const SweepPoint* after, int32_t firstStrip,
+                                int32_t lastStrip) {
   if (cur.yTooLarge) {
     FailAll(firstStrip, lastStrip, CoordinateOverflow());
     return;
@@ -148,7 +148,7 @@ inline char* StripWriters::Move(char* out, char pen, int64_t x, int64_t y) {
 // The writer's steps for one point, in their order: a failure stops them where it strikes, and
 // what was written before stays.
 inline void StripWriters::WriteIn(Strip& strip, const PointRole& role, const SweepPoint* before,
-                           const SweepPoint& cur, const SweepPoint* after) {
+                                  const SweepPoint& cur, const SweepPoint* after) {
   if (!strip.buffer) strip.buffer.reset(new char[bufferSize_]);
   if (strip.used + kLongestPoint > bufferSize_) Flush(strip);
   if (role.first) {

@@ -90,8 +90,7 @@ struct CountingStore {
 
 bool SamePoint(const SweepPoint& a, const SweepPoint& b) {
   // A value too large keeps no digits, so it equals nothing, itself included.
-  return !a.xTooLarge && !a.yTooLarge && !b.xTooLarge && !b.yTooLarge && a.x == b.x &&
-         a.y == b.y;
+  return !a.xTooLarge && !a.yTooLarge && !b.xTooLarge && !b.yTooLarge && a.x == b.x && a.y == b.y;
 }
 
 // Follows the points in index order, finds the stroke pairs as FindStrokes and the writers take

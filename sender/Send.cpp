@@ -20,7 +20,8 @@ void StopCleanly(const SentPart& part, size_t at, Transport& transport, SendRepo
   const auto next = std::lower_bound(part.stops.begin(), part.stops.end(), at);
   const size_t stop = at == 0 ? 0 : next == part.stops.end() ? part.bytes.size() : *next;
   if (stop > at) {
-    report.bytesSent += transport.Write(std::string_view(part.bytes).substr(at, stop - at), nullptr);
+    report.bytesSent +=
+        transport.Write(std::string_view(part.bytes).substr(at, stop - at), nullptr);
   }
   const std::string_view lift = part.StopsInsideCommand(stop) ? ";PU;" : "PU;";
   report.bytesSent += transport.Write(lift, nullptr);
@@ -74,7 +75,8 @@ SendReport SendJob(Platform& platform, const Job& job, const SendOptions& option
 
   if (deleteSent && !job.workFolder.empty()) {
     std::vector<std::string> sent;
-    for (int32_t k = 0; k < report.partsSent; ++k) sent.push_back(job.parts[static_cast<size_t>(k)].path);
+    for (int32_t k = 0; k < report.partsSent; ++k)
+      sent.push_back(job.parts[static_cast<size_t>(k)].path);
     if (!job.wholeJobPath.empty() && report.partsSent == count) sent.push_back(job.wholeJobPath);
     for (const std::string& path : sent) {
       if (platform.RemoveFile(path)) {

@@ -24,10 +24,10 @@ enum class SendOutcome : uint8_t { kSent, kCancelled, kRefused };
 
 struct SendReport {
   SendOutcome outcome = SendOutcome::kSent;
-  int32_t partsSent = 0;      // in full
-  uint64_t bytesSent = 0;     // the pen-up after a cancel included
-  uint64_t bytesTotal = 0;    // of the whole job as planned
-  uint64_t exportBytes = 0;   // of the job's own files
+  int32_t partsSent = 0;     // in full
+  uint64_t bytesSent = 0;    // the pen-up after a cancel included
+  uint64_t bytesTotal = 0;   // of the whole job as planned
+  uint64_t exportBytes = 0;  // of the job's own files
   std::vector<std::string> deleted;
   std::vector<std::string> notDeleted;  // with the reason
 };

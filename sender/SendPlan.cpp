@@ -153,7 +153,8 @@ class BladeTrack {
       Point holder = holder_, tip = tip_;
       Direction o = o_;
       double error = 0;
-      Drag(c, holder, tip, o, [&](Point at) { error = std::max(error, ToSegment(at, lastTarget_, target)); });
+      Drag(c, holder, tip, o,
+           [&](Point at) { error = std::max(error, ToSegment(at, lastTarget_, target)); });
       // And it must arrive: a run that stops short leaves the corner uncut.
       error = std::max(error, Length(tip, target));
       // A choice that only shows on the next move: follow on to the next ideal point.
@@ -162,7 +163,8 @@ class BladeTrack {
         if (ahead > 0) {
           const Direction along = Along(c, *nextIdeal);
           const Point stop{c.x + along.x * ahead, c.y + along.y * ahead};
-          Drag(stop, holder, tip, o, [&](Point at) { error = std::max(error, ToSegment(at, target, *nextTarget)); });
+          Drag(stop, holder, tip, o,
+               [&](Point at) { error = std::max(error, ToSegment(at, target, *nextTarget)); });
         }
       }
       if (error < bestError) {
@@ -197,7 +199,8 @@ class BladeTrack {
     const int64_t cy = RoundToInt64(ideal.y * scaleY_);
     for (int64_t dx = -1; dx <= 1; ++dx) {
       for (int64_t dy = -1; dy <= 1; ++dy) {
-        visit(Point{static_cast<double>(cx + dx) / scaleX_, static_cast<double>(cy + dy) / scaleY_});
+        visit(
+            Point{static_cast<double>(cx + dx) / scaleX_, static_cast<double>(cy + dy) / scaleY_});
       }
     }
   }
@@ -205,7 +208,8 @@ class BladeTrack {
   static double ToSegment(Point p, Point a, Point b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+    const double t =
+        length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
   }
 
@@ -348,7 +352,8 @@ std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options) {
         const Direction o = track.Orientation();
         Blade blade{o.x, o.y};
         std::vector<Point> tips;
-        std::vector<Point> holder = HolderPath(element, offset, options.turnKnife, options, blade, &tips);
+        std::vector<Point> holder =
+            HolderPath(element, offset, options.turnKnife, options, blade, &tips);
         for (size_t k = 0; k < holder.size(); ++k) {
           if (k == 0 && !element.joined) {
             holder[k] = options.turnKnife ? track.PenDownAt(tips[k]) : track.Travel(holder[k]);
@@ -447,14 +452,12 @@ SentPart WritePart(const PlannedPart& part, const SendOptions& options) {
   for (size_t i = 0; i < path.size(); ++i) {
     const Element& element = path[i];
     switch (element.kind) {
-      case Element::Kind::kCommand:
-        writer.Command(element.command);
-        break;
+      case Element::Kind::kCommand: writer.Command(element.command); break;
       case Element::Kind::kTravel:
         // Only the last of pen-up moves in a row says where the pen goes.
-        if (i + 1 < path.size() && (path[i + 1].kind == Element::Kind::kTravel ||
-                                    (path[i + 1].kind == Element::Kind::kStroke &&
-                                     !path[i + 1].joined))) {
+        if (i + 1 < path.size() &&
+            (path[i + 1].kind == Element::Kind::kTravel ||
+             (path[i + 1].kind == Element::Kind::kStroke && !path[i + 1].joined))) {
           break;
         }
         writer.Move(element.points.front(), false);
@@ -471,7 +474,8 @@ SentPart WritePart(const PlannedPart& part, const SendOptions& options) {
   }
   writer.LiftPen();
   writer.Close();
-  if (out.stops.empty() || out.stops.back() != out.bytes.size()) out.stops.push_back(out.bytes.size());
+  if (out.stops.empty() || out.stops.back() != out.bytes.size())
+    out.stops.push_back(out.bytes.size());
   return out;
 }
 

@@ -32,8 +32,7 @@ struct PlacedCommand {
   std::string text;
 };
 
-std::optional<int64_t> ReadSize(Platform& platform, const std::string& settings,
-                                const char* key) {
+std::optional<int64_t> ReadSize(Platform& platform, const std::string& settings, const char* key) {
   char buffer[64];
   if (platform.ReadProfileString("ADVANCE", key, "", buffer, sizeof buffer, settings) == 0) {
     return std::nullopt;

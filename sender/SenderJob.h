@@ -40,8 +40,8 @@ struct Element {
 // One file sent as a whole: the job file, or one strip of a multi-segment job.
 struct JobPart {
   std::string path;
-  uint64_t size = 0;             // bytes of the file
-  std::vector<JobLine> lines;    // DB, TB and SB lines wherever they stand, in file order
+  uint64_t size = 0;           // bytes of the file
+  std::vector<JobLine> lines;  // DB, TB and SB lines wherever they stand, in file order
   std::vector<Element> drawing;
 
   const JobLine* Line(std::string_view kind) const;  // the last of that kind
@@ -50,12 +50,12 @@ struct JobPart {
 struct Job {
   enum class Kind : uint8_t { kSingle, kMultiSegment, kFiles };
   Kind kind = Kind::kFiles;
-  std::string workFolder;             // empty for files named on the command line
-  std::optional<JobLine> header;      // the job box: DB of the job file or of MS.plt
-  std::string wholeJobPath;           // MS.plt of a multi-segment job
-  std::vector<JobPart> parts;         // sent one after another
-  std::optional<int64_t> length;      // ADVANCE / LENGTH, plotter units along the sheet
-  std::optional<int64_t> width;       // ADVANCE / WIDTH
+  std::string workFolder;         // empty for files named on the command line
+  std::optional<JobLine> header;  // the job box: DB of the job file or of MS.plt
+  std::string wholeJobPath;       // MS.plt of a multi-segment job
+  std::vector<JobPart> parts;     // sent one after another
+  std::optional<int64_t> length;  // ADVANCE / LENGTH, plotter units along the sheet
+  std::optional<int64_t> width;   // ADVANCE / WIDTH
 };
 
 // Reads HPGL into elements. Commands end at ";" with CR and LF dropped anywhere, as the
@@ -63,8 +63,7 @@ struct Job {
 // (PA moves with the pen up, as there), "PU;" "PD;" "PA;" and empty commands say nothing and
 // are dropped, DB / TB / SB lines go to lines, and every other command stays in place for the
 // cutter. A last command without its ";" is never used.
-void ReadDrawing(std::string_view text, std::vector<JobLine>& lines,
-                 std::vector<Element>& drawing);
+void ReadDrawing(std::string_view text, std::vector<JobLine>& lines, std::vector<Element>& drawing);
 JobPart ReadJobPart(const std::string& path);
 
 // The failures the sender reports in its own message, and the detail a command line adds.

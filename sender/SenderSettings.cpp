@@ -13,7 +13,8 @@ namespace {
 
 std::optional<std::string> Value(Platform& platform, const std::string& path, const char* key) {
   char buffer[512];
-  const uint32_t got = platform.ReadProfileString(kSettingsSection, key, "", buffer, sizeof buffer, path);
+  const uint32_t got =
+      platform.ReadProfileString(kSettingsSection, key, "", buffer, sizeof buffer, path);
   if (got == 0) return std::nullopt;
   return std::string(buffer, got);
 }

@@ -59,13 +59,13 @@ std::optional<PortSpec> ParsePort(std::string_view text) {
   const std::string_view number = rest.substr(last + 1);
   unsigned value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc() || end != number.data() + number.size() || value == 0 ||
-      value > 65535) {
+  if (error != std::errc() || end != number.data() + number.size() || value == 0 || value > 65535) {
     return std::nullopt;
   }
   std::string_view host = rest.substr(0, last);
   // [::1]:9100 names an IPv6 host.
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   port.kind = PortSpec::Kind::kTcp;
   port.target = std::string(host);
   port.tcpPort = static_cast<uint16_t>(value);

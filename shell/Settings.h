@@ -30,8 +30,7 @@ class Settings {
                             const std::string& defaultValue);
   // The key read as a whole number, or the default; writes nothing.
   int32_t ReadIniInt(const std::string& section, const std::string& key, int32_t defaultValue);
-  void WriteIniString(const std::string& section, const std::string& key,
-                      const std::string& value);
+  void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
   // The same write into another file (the host's filter settings).
   void WriteIniFileString(const std::string& section, const std::string& key,
                           const std::string& value, const std::string& filePath);

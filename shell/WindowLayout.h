@@ -21,9 +21,9 @@ struct ImageLayout {
   int left, top, width, height;  // twips, inside the client area
   bool visibleAtStart;
   PictureKind kind;
-  int resource;                  // IDI_ or IDB_ of Resource.h
+  int resource;                     // IDI_ or IDB_ of Resource.h
   int pictureWidth, pictureHeight;  // pixels
-  const char* tooltip;           // nullptr: none
+  const char* tooltip;              // nullptr: none
 };
 
 // In creation order, which is also the order they are stacked in.

@@ -36,7 +36,7 @@ std::string OwnName(int argc, char** argv) {
 struct JobFile {
   std::string name;
   std::uintmax_t size;
-  int order;               // job file, MS.plt, then the segment files by number
+  int order;  // job file, MS.plt, then the segment files by number
   int32_t segment;
 };
 

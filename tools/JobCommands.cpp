@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/sim/SimulatedHost.h"
 #include "jobs/ContourCommand.h"
 #include "jobs/CutCommand.h"
-#include "host/sim/SimulatedHost.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
-#include "platform/PrivateFolder.h"
 #include "platform/ForwardingPlatform.h"
+#include "platform/PrivateFolder.h"
 #include "shell/Settings.h"
 #include "shell/TracingToolbar.h"
 #include "shell/WorkFolder.h"
@@ -139,8 +139,8 @@ int RunJob(const JobArgs& job, JobCommand command, FailureReport& report) {
   if (job.workFolder) {
     program.workFolder = WithoutTrailingSeparator(*job.workFolder);
     std::error_code error;
-    std::filesystem::create_directories(
-        std::filesystem::path(program.workFolder).parent_path(), error);
+    std::filesystem::create_directories(std::filesystem::path(program.workFolder).parent_path(),
+                                        error);
     platform.MakeDirectory(program.workFolder);
     if (!std::filesystem::is_directory(program.workFolder)) {
       report.Failure("cannot create the work folder " + program.workFolder +
@@ -192,8 +192,7 @@ Command AddCutCommand(CLI::App& tool) {
 }
 
 Command AddContourCommand(CLI::App& tool) {
-  return AddJobCommand(tool, "contour", "the contour-cut command on a document",
-                       ContouroutClick);
+  return AddJobCommand(tool, "contour", "the contour-cut command on a document", ContouroutClick);
 }
 
 }  // namespace kerfline::tools

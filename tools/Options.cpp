@@ -53,8 +53,8 @@ CLI::Validator WholeNumber(int64_t min, int64_t max) {
       [min, max](std::string& text) -> std::string {
         int64_t value = 0;
         if (!ParseAll(text, value) || value < min || value > max) {
-          return "takes a whole number from " + std::to_string(min) + " to " +
-                 std::to_string(max) + ", not " + text;
+          return "takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                 ", not " + text;
         }
         // CLI11 reads the text again, with a leading 0 for octal: hand it the plain digits.
         text = std::to_string(value);

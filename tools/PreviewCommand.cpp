@@ -10,11 +10,11 @@
 
 #include "jobs/Names.h"
 #include "platform/Platform.h"
+#include "preview/PngRender.h"
+#include "preview/ReaderReport.h"
+#include "preview/SvgPreview.h"
 #include "sender/Send.h"
 #include "sender/SenderSettings.h"
-#include "preview/ReaderReport.h"
-#include "preview/PngRender.h"
-#include "preview/SvgPreview.h"
 #include "tools/Commands.h"
 #include "tools/Options.h"
 
@@ -65,8 +65,7 @@ std::vector<PreviewJob> SentJobs(const std::vector<std::string>& paths) {
   sender::SendOptions options;
   if (paths.size() == 1 && std::filesystem::is_directory(paths.front())) {
     job = sender::ReadWorkFolderJob(platform, paths.front());
-    options = sender::ReadSenderSettings(
-                  platform, JoinPath(paths.front(), kSettingsFileName)).send;
+    options = sender::ReadSenderSettings(platform, JoinPath(paths.front(), kSettingsFileName)).send;
   } else {
     job = sender::ReadFileJob(paths);
   }
@@ -143,8 +142,7 @@ Command AddPreviewCommand(CLI::App& tool) {
 
 Command AddInspectCommand(CLI::App& tool) {
   auto paths = std::make_shared<std::vector<std::string>>();
-  CLI::App* parser =
-      tool.add_subcommand("inspect", "report what the reader makes of an HPGL file");
+  CLI::App* parser = tool.add_subcommand("inspect", "report what the reader makes of an HPGL file");
   parser->add_option("FILE.plt", *paths)->required()->check(PositionalPath());
   return {parser, kInspectUsage,
           [paths](FailureReport& report) { return Inspect(*paths, report); }};

@@ -31,7 +31,8 @@ namespace {
 using namespace kerfline::sender;
 
 constexpr std::string_view kSendUsage =
-    "usage: kerfline send [WORKFOLDER | JOBFILE...] --port serial:DEVICE | tcp:HOST:PORT | file:PATH\n"
+    "usage: kerfline send [WORKFOLDER | JOBFILE...] --port serial:DEVICE | tcp:HOST:PORT | "
+    "file:PATH\n"
     "         [--baud N] [--flow none|xonxoff|rtscts] [--knife-offset-mm R] [--overcut-mm L]\n"
     "         [--turn-knife] [--rotate] [--units-per-inch X[,Y]] [--advance] [--yes]\n"
     "         [--save-settings] [--keep] [--stall-timeout-ms N] [--connect-timeout-ms N]\n"
@@ -59,7 +60,8 @@ constexpr std::string_view kSendUsage =
     "  --stall-timeout-ms N    the cutter taking no data this long ends the job (default 30000)\n"
     "  --connect-timeout-ms N  how long a TCP connect may take (default 5000)\n"
     "\n"
-    "The transforms run in this order: rotate, overcut, knife offset (turn knife), advance, units.\n"
+    "The transforms run in this order: rotate, overcut, knife offset (turn knife), advance, "
+    "units.\n"
     "Defaults come from Config.ini [SENDER] of the work folder. Ctrl-C stops at once, the pen up.\n"
     "Exit status: 0 sent, 1 failed, cancelled or a strip refused, 2 wrong arguments.\n";
 
@@ -206,7 +208,8 @@ int Send(const SendArgs& args, FailureReport& report) {
     // One path that is no job file names a work folder, which may be missing (message 105).
     workFolder = args.paths.front();
   }
-  const std::string settingsPath = workFolder.empty() ? std::string() : JoinPath(workFolder, kSettingsFileName);
+  const std::string settingsPath =
+      workFolder.empty() ? std::string() : JoinPath(workFolder, kSettingsFileName);
 
   try {
     std::unique_ptr<SenderLock> lock;
@@ -221,8 +224,8 @@ int Send(const SendArgs& args, FailureReport& report) {
       job = ReadFileJob(args.paths);
     }
 
-    SenderSettings settings = workFolder.empty() ? SenderSettings{}
-                                                 : ReadSenderSettings(platform, settingsPath);
+    SenderSettings settings =
+        workFolder.empty() ? SenderSettings{} : ReadSenderSettings(platform, settingsPath);
     if (!args.port.empty()) settings.port = args.port;
     if (args.baudOption->count()) settings.line.baud = args.baud;
     if (args.flowOption->count()) settings.line.flow = *ParseFlow(args.flow);
@@ -236,7 +239,8 @@ int Send(const SendArgs& args, FailureReport& report) {
       const auto units = ParseUnits(args.unitsPerInch);
       if (!units) {
         std::cerr << "kerfline send: --units-per-inch takes X or X,Y from 1 to 100000, not "
-                  << args.unitsPerInch << "\n\n" << kSendUsage;
+                  << args.unitsPerInch << "\n\n"
+                  << kSendUsage;
         return kExitUsage;
       }
       send.unitsPerInchX = units->first;
@@ -290,13 +294,13 @@ int Send(const SendArgs& args, FailureReport& report) {
     for (const std::string& path : sent.notDeleted) report.Failure("cannot delete " + path);
     std::cout << "sent " << sent.bytesSent << " of " << sent.bytesTotal << " bytes to "
               << port->Text() << " (the job's files: " << sent.exportBytes << " bytes), "
-              << sent.partsSent << " of " << job.parts.size() << (job.parts.size() == 1 ? " part" : " parts")
-              << " in full\n";
+              << sent.partsSent << " of " << job.parts.size()
+              << (job.parts.size() == 1 ? " part" : " parts") << " in full\n";
     switch (sent.outcome) {
-      case SendOutcome::kSent:
-        return kExitOk;
+      case SendOutcome::kSent: return kExitOk;
       case SendOutcome::kCancelled:
-        std::cerr << "kerfline send: cancelled; the command under way was closed and the pen lifted\n";
+        std::cerr
+            << "kerfline send: cancelled; the command under way was closed and the pen lifted\n";
         return kExitFailed;
       case SendOutcome::kRefused:
         std::cerr << "kerfline send: strip " << sent.partsSent + 1
@@ -322,15 +326,16 @@ Command AddSendCommand(CLI::App& tool) {
   auto args = std::make_shared<SendArgs>();
   CLI::App* parser = tool.add_subcommand("send", "send a job to the cutter");
   parser->add_option("PATH", args->paths)->check(PositionalPath());
-  parser->add_option("--port", args->port)->check(CLI::Validator(
-      [](std::string& text) -> std::string {
-        return ParsePort(text) ? std::string()
-                               : "takes serial:DEVICE, tcp:HOST:PORT or file:PATH, not " + text;
-      },
-      "PORT"));
+  parser->add_option("--port", args->port)
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            return ParsePort(text) ? std::string()
+                                   : "takes serial:DEVICE, tcp:HOST:PORT or file:PATH, not " + text;
+          },
+          "PORT"));
   args->baudOption = parser->add_option("--baud", args->baud)->check(WholeNumber(50, 4000000));
-  args->flowOption = parser->add_option("--flow", args->flow)
-                         ->check(CLI::IsMember({"none", "xonxoff", "rtscts"}));
+  args->flowOption =
+      parser->add_option("--flow", args->flow)->check(CLI::IsMember({"none", "xonxoff", "rtscts"}));
   args->knifeOption = parser->add_option("--knife-offset-mm", args->knifeOffset)
                           ->check(FiniteNumber())
                           ->check(CLI::Range(0.0, 10.0));
@@ -344,10 +349,10 @@ Command AddSendCommand(CLI::App& tool) {
   parser->add_flag("--yes", args->yes);
   parser->add_flag("--save-settings", args->saveSettings);
   parser->add_flag("--keep", args->keep);
-  args->stallOption = parser->add_option("--stall-timeout-ms", args->stallMs)
-                          ->check(WholeNumber(1, 86400000));
-  args->connectOption = parser->add_option("--connect-timeout-ms", args->connectMs)
-                            ->check(WholeNumber(1, 86400000));
+  args->stallOption =
+      parser->add_option("--stall-timeout-ms", args->stallMs)->check(WholeNumber(1, 86400000));
+  args->connectOption =
+      parser->add_option("--connect-timeout-ms", args->connectMs)->check(WholeNumber(1, 86400000));
   return {parser, kSendUsage, [args](FailureReport& report) { return Send(*args, report); }};
 }
 

@@ -57,7 +57,8 @@ int Split(const SplitArgs& split, FailureReport& report) {
   const MarkLineMm mark{split.markTopMm, split.markBottomMm};
   try {
     SegmentFiles strips(split.out);
-    SplitPltFile(split.input, strips, split.segments, [&] { return mark; }, messages);
+    SplitPltFile(
+        split.input, strips, split.segments, [&] { return mark; }, messages);
   } catch (const RunTimeError& error) {
     if (error.Path() == split.input) {
       report.Failure("cannot read " + split.input + ": " + Reason(error));

@@ -12,8 +12,8 @@
 #include "jobs/CutCommand.h"
 #include "platform/Errors.h"
 #include "platform/win32/Win32Window.h"
-#include "shell/WorkFolder.h"
 #include "shell/HelpMenu.h"
+#include "shell/WorkFolder.h"
 
 namespace kerfline {
 
@@ -38,13 +38,10 @@ HINSTANCE ProgramInstance() { return GetModuleHandleW(nullptr); }
 // The button of a mouse-down message as MouseDown numbers it: 1 left, 2 right, 4 middle.
 int ButtonOf(UINT message) {
   switch (message) {
-    case WM_LBUTTONDOWN:
-      return 1;
+    case WM_LBUTTONDOWN: return 1;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-      return 2;
-    default:
-      return 4;
+    case WM_RBUTTONDBLCLK: return 2;
+    default: return 4;
   }
 }
 
@@ -221,12 +218,9 @@ void FrmMain::ShowMessage(std::string_view text, MessageIcon icon) {
 
 HWND FrmMain::ControlWindow(ToolbarControl control) const {
   switch (control) {
-    case ToolbarControl::kImage2:
-      return Image(ImageId::kImage2);
-    case ToolbarControl::kImage4:
-      return Image(ImageId::kImage4);
-    case ToolbarControl::kImage7:
-      return Image(ImageId::kImage7);
+    case ToolbarControl::kImage2: return Image(ImageId::kImage2);
+    case ToolbarControl::kImage4: return Image(ImageId::kImage4);
+    case ToolbarControl::kImage7: return Image(ImageId::kImage7);
   }
   return nullptr;
 }
@@ -299,15 +293,9 @@ void FrmMain::HelpButtonMouseDown(int button, POINT at) {
 
 void FrmMain::MenuCommand(MenuId item) {
   switch (item) {
-    case MenuId::kCutPolt:
-      RunCutCommand(program_, *this);
-      break;
-    case MenuId::kContourout:
-      ContouroutClick(program_, *this);
-      break;
-    default:
-      RunHelpAction(program_.platform, *this, item);
-      break;
+    case MenuId::kCutPolt: RunCutCommand(program_, *this); break;
+    case MenuId::kContourout: ContouroutClick(program_, *this); break;
+    default: RunHelpAction(program_.platform, *this, item); break;
   }
 }
 
@@ -359,9 +347,7 @@ LRESULT FrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       if (wParam) DestroyWindow(window_);
       return 0;
-    case WM_DESTROY:
-      Unload();
-      return 0;
+    case WM_DESTROY: Unload(); return 0;
     case WM_NCDESTROY: {
       HWND window = window_;
       window_ = nullptr;
@@ -369,8 +355,7 @@ LRESULT FrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       return DefWindowProcW(window, message, wParam, lParam);
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
 }
@@ -380,8 +365,7 @@ LRESULT CALLBACK FrmMain::ImageProc(HWND window, UINT message, WPARAM wParam, LP
   const int index = ImageIndex(static_cast<ImageId>(GetDlgCtrlID(window)));
   if (!self || index < 0) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);
@@ -392,8 +376,7 @@ LRESULT CALLBACK FrmMain::ImageProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_PRINTCLIENT:
       self->PaintImage(self->images_[index], reinterpret_cast<HDC>(wParam));
       return 0;
-    case WM_LBUTTONDBLCLK:
-      return 0;  // no image answers a double click
+    case WM_LBUTTONDBLCLK: return 0;  // no image answers a double click
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
@@ -405,8 +388,7 @@ LRESULT CALLBACK FrmMain::ImageProc(HWND window, UINT message, WPARAM wParam, LP
       self->ImageMouseDown(kImageLayout[index].id, button, at);
       return 0;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }

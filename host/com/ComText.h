@@ -13,8 +13,7 @@ namespace kerfline::com {
 inline std::string AnsiFromBstr(BSTR text) {
   const int wideLength = static_cast<int>(SysStringLen(text));
   if (wideLength == 0) return {};
-  const int length =
-      WideCharToMultiByte(CP_ACP, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
+  const int length = WideCharToMultiByte(CP_ACP, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
   std::string narrow(length, '\0');
   WideCharToMultiByte(CP_ACP, 0, text, wideLength, narrow.data(), length, nullptr, nullptr);
   return narrow;

@@ -96,7 +96,8 @@ void Invoke(IDispatch* object, DISPID member, WORD flags, DISPPARAMS& parameters
                                         result, &exception, nullptr);
   if (status == DISP_E_EXCEPTION) {
     if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-    std::string detail = exception.bstrDescription ? com::AnsiFromBstr(exception.bstrDescription) : "";
+    std::string detail =
+        exception.bstrDescription ? com::AnsiFromBstr(exception.bstrDescription) : "";
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrHelpFile);
@@ -118,15 +119,15 @@ DISPID MemberId(IDispatch* object, std::string_view name) {
 // A late-bound read: object.name.
 void ReadMember(IDispatch* object, std::string_view name, Variant& result) {
   DISPPARAMS none = {};
-  Invoke(object, MemberId(object, name), DISPATCH_PROPERTYGET | DISPATCH_METHOD, none,
-         result.Get(), name);
+  Invoke(object, MemberId(object, name), DISPATCH_PROPERTYGET | DISPATCH_METHOD, none, result.Get(),
+         name);
 }
 
 ComPtr<IDispatch> ReadObject(IDispatch* object, std::string_view name) {
   Variant value;
   ReadMember(object, name, value);
   VARIANT* v = value.Get();
-  IUnknown* unknown = V_VT(v) == VT_DISPATCH ? V_DISPATCH(v)
+  IUnknown* unknown = V_VT(v) == VT_DISPATCH  ? V_DISPATCH(v)
                       : V_VT(v) == VT_UNKNOWN ? V_UNKNOWN(v)
                                               : nullptr;
   if (!unknown) throw HostError(std::string(name), "the host returned no object");
@@ -169,7 +170,7 @@ std::vector<ComPtr<T>> Enumerate(IDispatch* collection, const IID& iid,
   Invoke(collection, DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET, none, value.Get(),
          operation);
   VARIANT* v = value.Get();
-  IUnknown* unknown = V_VT(v) == VT_UNKNOWN ? V_UNKNOWN(v)
+  IUnknown* unknown = V_VT(v) == VT_UNKNOWN    ? V_UNKNOWN(v)
                       : V_VT(v) == VT_DISPATCH ? V_DISPATCH(v)
                                                : nullptr;
   if (!unknown) throw HostError(std::string(operation), "the host returned no enumerator");
@@ -184,7 +185,7 @@ std::vector<ComPtr<T>> Enumerate(IDispatch* collection, const IID& iid,
     Check(status, operation);
     if (status != S_OK || fetched == 0) break;
     VARIANT* e = element.Get();
-    IUnknown* item = V_VT(e) == VT_DISPATCH ? V_DISPATCH(e)
+    IUnknown* item = V_VT(e) == VT_DISPATCH  ? V_DISPATCH(e)
                      : V_VT(e) == VT_UNKNOWN ? V_UNKNOWN(e)
                                              : nullptr;
     if (!item) throw HostError(std::string(operation), "the host enumerated no object");
@@ -211,9 +212,7 @@ class ComDispatchObject : public ComObject<Interface, Base> {
  public:
   using ComObject<Interface, Base>::ComObject;
   std::unique_ptr<HostDispatch> getObject(std::string_view name) override;
-  double getNumber(std::string_view name) override {
-    return ReadNumber(this->object_.Get(), name);
-  }
+  double getNumber(std::string_view name) override { return ReadNumber(this->object_.Get(), name); }
   void putProperty(std::string_view name, const HostValue& value) override {
     WriteProperty(this->object_.Get(), name, value);
   }
@@ -223,8 +222,7 @@ class ComDispatchObject : public ComObject<Interface, Base> {
 using ComDispatch = ComDispatchObject<IDispatch, HostDispatch>;
 
 template <class Interface, class Base>
-std::unique_ptr<HostDispatch> ComDispatchObject<Interface, Base>::getObject(
-    std::string_view name) {
+std::unique_ptr<HostDispatch> ComDispatchObject<Interface, Base>::getObject(std::string_view name) {
   return std::make_unique<ComDispatch>(ReadObject(this->object_.Get(), name));
 }
 
@@ -361,8 +359,8 @@ class ComPage final : public ComObject<com::IHostPage, HostPage> {
         "layers", [&](com::IHostLayerList** out) { return object_->layers(out); }));
   }
   HostList<HostShape> pageShapes() override {
-    auto shapes = FetchObject<IDispatch>(
-        "pageShapes", [&](IDispatch** out) { return object_->pageShapes(out); });
+    auto shapes = FetchObject<IDispatch>("pageShapes",
+                                         [&](IDispatch** out) { return object_->pageShapes(out); });
     return WrapAll<ComShape>(
         Enumerate<com::IHostShape>(shapes.Get(), com::kIidHostShape, "pageShapes"));
   }
@@ -384,8 +382,8 @@ class ComDocument final : public ComObject<com::IHostDocument, HostDocument> {
       throw HostError("exportFile", "the export options belong to another host");
     }
     Bstr wide(fileName);
-    return std::make_unique<ComExportFilter>(FetchObject<com::IHostExportFilter>(
-        "exportFile", [&](com::IHostExportFilter** out) {
+    return std::make_unique<ComExportFilter>(
+        FetchObject<com::IHostExportFilter>("exportFile", [&](com::IHostExportFilter** out) {
           return object_->exportFile(wide.Get(), filterId, range,
                                      comOptions ? comOptions->Object() : nullptr, nullptr, out);
         }));
@@ -432,13 +430,13 @@ class ComApplication final : public ComObject<com::IHostApplication, HostApplica
 std::unique_ptr<HostApplication> CreateComHost() {
   ComPtr<com::IHostApplication> application;
   const HRESULT status =
-      CoCreateInstance(com::kHostApplicationClass, nullptr, CLSCTX_SERVER,
-                       com::kIidHostApplication, reinterpret_cast<void**>(application.Put()));
+      CoCreateInstance(com::kHostApplicationClass, nullptr, CLSCTX_SERVER, com::kIidHostApplication,
+                       reinterpret_cast<void**>(application.Put()));
   if (FAILED(status) || !application) {
-    throw HostError("CoCreateInstance", "host application class "
-                                        "{0EAE0001-8583-4382-B9A1-4BDF347594AC}: " +
-                                            (FAILED(status) ? HResultText(status)
-                                                            : std::string("no object")));
+    throw HostError("CoCreateInstance",
+                    "host application class "
+                    "{0EAE0001-8583-4382-B9A1-4BDF347594AC}: " +
+                        (FAILED(status) ? HResultText(status) : std::string("no object")));
   }
   return std::make_unique<ComApplication>(std::move(application));
 }

@@ -39,9 +39,7 @@ class HpglWriter {
       case sim::Geometry::kRect:
         AppendPath({{{v[0], v[1]}, {v[2], v[1]}, {v[2], v[3]}, {v[0], v[3]}}, true});
         break;
-      case sim::Geometry::kEllipse:
-        AppendPath(EllipsePolygon(v[0], v[1], v[2], v[3]));
-        break;
+      case sim::Geometry::kEllipse: AppendPath(EllipsePolygon(v[0], v[1], v[2], v[3])); break;
       case sim::Geometry::kPaths:
         for (const sim::Path& path : shape.paths) AppendPath(path);
         break;

@@ -22,14 +22,48 @@ constexpr double kMmPerInch = 25.4;
 constexpr size_t kMaxGroupDepth = 256;
 constexpr size_t kMaxJsonDepth = 1024;
 
-constexpr std::string_view kFaultNames[] = {
-    "application", "document", "currentDocument", "currentPage", "selectionShape",
-    "selectedShapes", "currentShape", "newExportOptions", "userDataFolder", "frameValueA",
-    "frameValueB", "frameModeA", "frameModeB", "exportFile", "layers", "pageShapes", "item",
-    "layerName", "layerShapes", "setIncluded", "shapeName", "childShapes", "shapeLayer",
-    "shapeCount", "allShapes", "positionX", "positionY", "rangeWidth", "rangeHeight",
-    "setOptionFlag", "finish", "Shapes", "All", "LeftX", "RightX", "TopY", "BottomY",
-    "ScaleFactor", "PlotterUnits", "CurveResolution", "RemoveHiddenLines", "AutomaticWeld"};
+constexpr std::string_view kFaultNames[] = {"application",
+                                            "document",
+                                            "currentDocument",
+                                            "currentPage",
+                                            "selectionShape",
+                                            "selectedShapes",
+                                            "currentShape",
+                                            "newExportOptions",
+                                            "userDataFolder",
+                                            "frameValueA",
+                                            "frameValueB",
+                                            "frameModeA",
+                                            "frameModeB",
+                                            "exportFile",
+                                            "layers",
+                                            "pageShapes",
+                                            "item",
+                                            "layerName",
+                                            "layerShapes",
+                                            "setIncluded",
+                                            "shapeName",
+                                            "childShapes",
+                                            "shapeLayer",
+                                            "shapeCount",
+                                            "allShapes",
+                                            "positionX",
+                                            "positionY",
+                                            "rangeWidth",
+                                            "rangeHeight",
+                                            "setOptionFlag",
+                                            "finish",
+                                            "Shapes",
+                                            "All",
+                                            "LeftX",
+                                            "RightX",
+                                            "TopY",
+                                            "BottomY",
+                                            "ScaleFactor",
+                                            "PlotterUnits",
+                                            "CurveResolution",
+                                            "RemoveHiddenLines",
+                                            "AutomaticWeld"};
 
 // Reads one document, stopping at the first problem with the file's name and where it lies.
 class Loader {
@@ -56,15 +90,17 @@ class Loader {
     }
     const json& doc = state_.document;
     if (!doc.is_object()) Fail("", "the document must be a JSON object");
-    CheckKeys(doc, "", {"format", "unit", "userDataFolder", "currentPage", "pages", "selection",
-                        "currentShape", "faults"});
+    CheckKeys(doc, "",
+              {"format", "unit", "userDataFolder", "currentPage", "pages", "selection",
+               "currentShape", "faults"});
 
     const json* format = Find(doc, "format");
     if (!format || !format->is_string() || format->get<std::string>() != kFormat) {
       Fail("format", "must be \"" + std::string(kFormat) + "\"");
     }
     const std::string unit = StringOr(doc, "unit", "inch", "unit");
-    if (unit != "inch" && unit != "mm") Fail("unit", "must be \"inch\" or \"mm\", not \"" + unit + "\"");
+    if (unit != "inch" && unit != "mm")
+      Fail("unit", "must be \"inch\" or \"mm\", not \"" + unit + "\"");
     state_.inches = unit == "inch";
 
     const json* pages = Find(doc, "pages");
@@ -75,8 +111,8 @@ class Loader {
     if (currentPage) {
       if (!currentPage->is_number_integer() || currentPage->get<int64_t>() < 0 ||
           currentPage->get<uint64_t>() >= state_.pages.size()) {
-        Fail("currentPage", "must be the index of a page, 0 to " +
-                                std::to_string(state_.pages.size() - 1));
+        Fail("currentPage",
+             "must be the index of a page, 0 to " + std::to_string(state_.pages.size() - 1));
       }
       state_.currentPage = currentPage->get<size_t>();
     }
@@ -187,7 +223,8 @@ class Loader {
     loaded.layer = layer;
 
     int geometries = 0;
-    for (const char* key : {"rect", "ellipse", "paths", "children"}) geometries += Find(shape, key) != nullptr;
+    for (const char* key : {"rect", "ellipse", "paths", "children"})
+      geometries += Find(shape, key) != nullptr;
     if (geometries != 1) {
       Fail(where, "a shape needs exactly one geometry: rect, ellipse, paths or children");
     }
@@ -195,7 +232,8 @@ class Loader {
       loaded.geometry = sim::Geometry::kRect;
       loaded.values = FourNumbers(*rect, where + ".rect");
       if (loaded.values[0] > loaded.values[2] || loaded.values[1] > loaded.values[3]) {
-        Fail(where + ".rect", "must be [left, bottom, right, top] with left <= right and bottom <= top");
+        Fail(where + ".rect",
+             "must be [left, bottom, right, top] with left <= right and bottom <= top");
       }
     } else if (const json* ellipse = Find(shape, "ellipse")) {
       loaded.geometry = sim::Geometry::kEllipse;
@@ -220,8 +258,8 @@ class Loader {
         Fail(where + ".children", "must be a non-empty array of shapes");
       }
       for (size_t c = 0; c < children->size(); ++c) {
-        const size_t child =
-            LoadShape((*children)[c], layer, where + ".children[" + std::to_string(c) + "]", depth + 1);
+        const size_t child = LoadShape((*children)[c], layer,
+                                       where + ".children[" + std::to_string(c) + "]", depth + 1);
         state_.shapes[index].children.push_back(child);
       }
     }
@@ -262,7 +300,8 @@ class Loader {
       for (size_t i = 0; i < selection->size(); ++i) {
         const std::string where = "selection[" + std::to_string(i) + "]";
         const size_t shape = ShapeById((*selection)[i], where);
-        if (std::find(state_.selection.begin(), state_.selection.end(), shape) != state_.selection.end()) {
+        if (std::find(state_.selection.begin(), state_.selection.end(), shape) !=
+            state_.selection.end()) {
           Fail(where, "\"" + state_.shapes[shape].id + "\" is selected twice");
         }
         state_.selection.push_back(shape);
@@ -325,7 +364,8 @@ bool IsFaultName(std::string_view name) {
 }  // namespace sim
 
 void SimulatedState::Call(std::string_view operation) const {
-  if (faults.count(operation)) throw HostError(std::string(operation), "fault injected by the document");
+  if (faults.count(operation))
+    throw HostError(std::string(operation), "fault injected by the document");
 }
 
 double SimulatedState::Report(double length) const {
@@ -344,10 +384,8 @@ sim::Bounds SimulatedState::ShapeBounds(size_t index) const {
   const sim::Shape& shape = shapes[index];
   const auto& v = shape.values;
   switch (shape.geometry) {
-    case sim::Geometry::kRect:
-      return {v[0], v[1], v[2], v[3]};
-    case sim::Geometry::kEllipse:
-      return {v[0] - v[2], v[1] - v[3], v[0] + v[2], v[1] + v[3]};
+    case sim::Geometry::kRect: return {v[0], v[1], v[2], v[3]};
+    case sim::Geometry::kEllipse: return {v[0] - v[2], v[1] - v[3], v[0] + v[2], v[1] + v[3]};
     case sim::Geometry::kPaths: {
       sim::Bounds bounds{shape.paths[0].points[0].x, shape.paths[0].points[0].y,
                          shape.paths[0].points[0].x, shape.paths[0].points[0].y};
@@ -361,8 +399,7 @@ sim::Bounds SimulatedState::ShapeBounds(size_t index) const {
       }
       return bounds;
     }
-    case sim::Geometry::kGroup:
-      return UnionBounds(shape.children);
+    case sim::Geometry::kGroup: return UnionBounds(shape.children);
   }
   return {};
 }
@@ -390,7 +427,8 @@ SimulatedHost SimulatedHost::Load(const std::string& path) {
     const std::error_code cause = error.Cause();
     throw DocumentError(path + ": cannot be read" + (cause ? ": " + cause.message() : ""));
   }
-  const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(path)).parent_path();
+  const std::filesystem::path folder =
+      std::filesystem::absolute(std::filesystem::path(path)).parent_path();
   return Parse(text, path, folder.string());
 }
 

@@ -41,8 +41,8 @@ struct Shape {
   Geometry geometry = Geometry::kRect;
   std::array<double, 4> values{};  // rect: left, bottom, right, top; ellipse: cx, cy, rx, ry
   std::vector<Path> paths;
-  std::vector<size_t> children;    // a group's shapes, in order
-  size_t layer = 0;                // the layer of the shape's top-level group
+  std::vector<size_t> children;  // a group's shapes, in order
+  size_t layer = 0;              // the layer of the shape's top-level group
 };
 
 struct Layer {

@@ -26,7 +26,8 @@ std::unique_ptr<HostShapeRange> MakeRange(const State& state, ShapeIndexes shape
 // The Shapes member of a shape or a range: its All member is the range of the same shapes.
 class ShapesMember final : public HostDispatch {
  public:
-  ShapesMember(State state, ShapeIndexes shapes) : state_(std::move(state)), shapes_(std::move(shapes)) {}
+  ShapesMember(State state, ShapeIndexes shapes)
+      : state_(std::move(state)), shapes_(std::move(shapes)) {}
   std::unique_ptr<HostDispatch> getObject(std::string_view name) override {
     state_->Call(name);
     if (name != "All") throw HostError(std::string(name), "no such member of Shapes");
@@ -60,7 +61,8 @@ class SimLayer final : public HostLayer {
   void setIncluded(bool included) override {
     state_->Call("setIncluded");
     state_->layers[layer_].included = included;
-    state_->log.push_back("setIncluded " + state_->layers[layer_].name + (included ? " true" : " false"));
+    state_->log.push_back("setIncluded " + state_->layers[layer_].name +
+                          (included ? " true" : " false"));
   }
 
  private:
@@ -121,13 +123,15 @@ class SimShape final : public HostShape {
 HostList<HostShape> ShapeObjects(const State& state, const ShapeIndexes& shapes) {
   HostList<HostShape> list;
   list.reserve(shapes.size());
-  for (size_t shape : shapes) list.push_back(std::make_unique<SimShape>(state, SimShape::Kind::kShape, shape));
+  for (size_t shape : shapes)
+    list.push_back(std::make_unique<SimShape>(state, SimShape::Kind::kShape, shape));
   return list;
 }
 
 class SimShapeRange final : public HostShapeRange {
  public:
-  SimShapeRange(State state, ShapeIndexes shapes) : state_(std::move(state)), shapes_(std::move(shapes)) {}
+  SimShapeRange(State state, ShapeIndexes shapes)
+      : state_(std::move(state)), shapes_(std::move(shapes)) {}
   int32_t shapeCount() override {
     state_->Call("shapeCount");
     return static_cast<int32_t>(shapes_.size());
@@ -171,7 +175,8 @@ class SimShapeRange final : public HostShapeRange {
 
 class SimShapeList final : public HostShapeList {
  public:
-  SimShapeList(State state, ShapeIndexes shapes) : state_(std::move(state)), shapes_(std::move(shapes)) {}
+  SimShapeList(State state, ShapeIndexes shapes)
+      : state_(std::move(state)), shapes_(std::move(shapes)) {}
   std::unique_ptr<HostShape> item(const std::string& name) override {
     state_->Call("item");
     for (size_t shape : shapes_) {
@@ -214,7 +219,8 @@ class SimLayerList final : public HostLayerList {
   }
   HostList<HostLayer> enumerate() override {
     HostList<HostLayer> list;
-    for (size_t layer : state_->pages[page_].layers) list.push_back(std::make_unique<SimLayer>(state_, layer));
+    for (size_t layer : state_->pages[page_].layers)
+      list.push_back(std::make_unique<SimLayer>(state_, layer));
     return list;
   }
 
@@ -260,7 +266,8 @@ class SimExportOptions final : public HostExportOptions {
 
 class SimExportFilter final : public HostExportFilter {
  public:
-  SimExportFilter(State state, std::string path) : state_(std::move(state)), path_(std::move(path)) {}
+  SimExportFilter(State state, std::string path)
+      : state_(std::move(state)), path_(std::move(path)) {}
 
   void finish() override {
     state_->Call("finish");
@@ -395,7 +402,8 @@ class SimApplication final : public HostApplication {
  private:
   void NeedsDocument(std::string_view operation) const {
     state_->Call(operation);
-    if (state_->faults.count("document")) throw HostError(std::string(operation), "no document is open");
+    if (state_->faults.count("document"))
+      throw HostError(std::string(operation), "no document is open");
   }
   State state_;
 };

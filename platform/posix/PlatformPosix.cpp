@@ -24,16 +24,16 @@ namespace {
 class PosixPlatform final : public Platform {
  public:
   uint32_t ReadProfileString(const std::string& section, const std::string& key,
-                                   const std::string& defaultValue, char* buffer, uint32_t size,
-                                   const std::string& path) override {
+                             const std::string& defaultValue, char* buffer, uint32_t size,
+                             const std::string& path) override {
     return posix::GetPrivateProfileString(section, key, defaultValue, buffer, size, path);
   }
-  int32_t ReadProfileInt(const std::string& section, const std::string& key,
-                               int32_t defaultValue, const std::string& path) override {
+  int32_t ReadProfileInt(const std::string& section, const std::string& key, int32_t defaultValue,
+                         const std::string& path) override {
     return posix::GetPrivateProfileInt(section, key, defaultValue, path);
   }
   bool WriteProfileValue(const std::string& section, const std::string& key,
-                                 const std::string& value, const std::string& path) override {
+                         const std::string& value, const std::string& path) override {
     return posix::WritePrivateProfileString(section, key, value, path);
   }
 
@@ -75,9 +75,9 @@ class PosixPlatform final : public Platform {
     pid_t pid;
     const int error = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
     if (error != 0) {
-      throw error == ENOENT ? FileNotFoundError(path)
-                            : RunTimeError(5, std::string("posix_spawn ") + path + ": " +
-                                                  std::strerror(error));
+      throw error == ENOENT
+          ? FileNotFoundError(path)
+          : RunTimeError(5, std::string("posix_spawn ") + path + ": " + std::strerror(error));
     }
   }
 
@@ -87,9 +87,7 @@ class PosixPlatform final : public Platform {
     ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
   }
 
-  void ShowMessageBox(std::string_view text, MessageIcon) override {
-    std::cerr << text << '\n';
-  }
+  void ShowMessageBox(std::string_view text, MessageIcon) override { std::cerr << text << '\n'; }
 
   std::string LoadStringResource(uint32_t number) override {
     return std::string(posix::LookUpStringResource(number));

@@ -62,8 +62,8 @@ struct Place {
   size_t sectionEnd = 0;
   bool keyFound = false;
   Line keyLine;
-  std::string_view keyName;                // as the file spells it
-  std::optional<std::string_view> value;   // none for a line without "="
+  std::string_view keyName;               // as the file spells it
+  std::optional<std::string_view> value;  // none for a line without "="
 };
 
 // Files saved by Notepad as UTF-8 begin with a byte-order mark; it is no part of the first line

@@ -18,8 +18,8 @@ std::FILE* OpenForWriting(const std::string& path, WriteMode mode) {
     case WriteMode::kAppend: return std::fopen(path.c_str(), "ab");
     case WriteMode::kExclusive: break;
   }
-  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                       _S_IREAD | _S_IWRITE);
+  const int fd =
+      _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) return nullptr;
   std::FILE* file = _fdopen(fd, "wb");
   if (!file) _close(fd);
@@ -34,9 +34,7 @@ bool MoveOver(const std::string& from, const std::string& to) {
   return false;
 }
 
-bool SyncToDisk(std::FILE* file) {
-  return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
-}
+bool SyncToDisk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
 
 // The C runtime's streams: 512 unless a program asks for more.
 int64_t MostOpenFiles() { return 512; }

@@ -24,25 +24,23 @@ RunTimeError CallError(DWORD code, const std::string& call, const std::string& p
 class Win32Platform final : public Platform {
  public:
   uint32_t ReadProfileString(const std::string& section, const std::string& key,
-                                   const std::string& defaultValue, char* buffer, uint32_t size,
-                                   const std::string& path) override {
+                             const std::string& defaultValue, char* buffer, uint32_t size,
+                             const std::string& path) override {
     return GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), buffer,
                                     size, path.c_str());
   }
-  int32_t ReadProfileInt(const std::string& section, const std::string& key,
-                               int32_t defaultValue, const std::string& path) override {
+  int32_t ReadProfileInt(const std::string& section, const std::string& key, int32_t defaultValue,
+                         const std::string& path) override {
     return static_cast<int32_t>(
         GetPrivateProfileIntA(section.c_str(), key.c_str(), defaultValue, path.c_str()));
   }
   bool WriteProfileValue(const std::string& section, const std::string& key,
-                                 const std::string& value, const std::string& path) override {
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
-                                      path.c_str()) != FALSE;
+                         const std::string& value, const std::string& path) override {
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()) !=
+           FALSE;
   }
 
-  uint32_t TempPath(uint32_t size, char* buffer) override {
-    return GetTempPathA(size, buffer);
-  }
+  uint32_t TempPath(uint32_t size, char* buffer) override { return GetTempPathA(size, buffer); }
 
   std::optional<std::string> FindFirstName(const std::string& path) override {
     WIN32_FIND_DATAA found;
@@ -108,8 +106,8 @@ class Win32Platform final : public Platform {
   std::string LoadStringResource(uint32_t number) override {
     const wchar_t* text = nullptr;
     // With a zero buffer size LoadStringW hands out a pointer into the resource itself.
-    const int length = LoadStringW(GetModuleHandleW(nullptr), number,
-                                   reinterpret_cast<wchar_t*>(&text), 0);
+    const int length =
+        LoadStringW(GetModuleHandleW(nullptr), number, reinterpret_cast<wchar_t*>(&text), 0);
     return length > 0 ? win32::Narrow(std::wstring_view(text, length)) : std::string();
   }
 };

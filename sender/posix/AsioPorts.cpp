@@ -5,9 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <asio.hpp>
 #include <chrono>
 #include <thread>
+#include <asio.hpp>
 
 #include "sender/SenderJob.h"
 #include "sender/Transport.h"
@@ -18,7 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void PortFailure(const std::string& port, const std::string& call, std::error_code error) {
+[[noreturn]] void PortFailure(const std::string& port, const std::string& call,
+                              std::error_code error) {
   throw SenderError(kUnknownPort, port + ": " + call + ": " + error.message(), port, error);
 }
 
@@ -27,7 +28,10 @@ class AsioPort final : public Transport {
  public:
   AsioPort(std::unique_ptr<asio::io_context> io, std::unique_ptr<Stream> stream, std::string name,
            std::chrono::milliseconds stall)
-      : io_(std::move(io)), stream_(std::move(stream)), timer_(*io_), name_(std::move(name)),
+      : io_(std::move(io)),
+        stream_(std::move(stream)),
+        timer_(*io_),
+        name_(std::move(name)),
         stall_(stall) {}
 
   size_t Write(std::string_view bytes, CancelToken* cancel) override {
@@ -85,22 +89,21 @@ class AsioPort final : public Transport {
 
  private:
   void WriteMore() {
-    stream_->async_write_some(
-        asio::buffer(bytes_.data() + written_, bytes_.size() - written_),
-        [this](std::error_code error, size_t n) {
-          written_ += n;
-          if (n > 0) deadline_ = Clock::now() + stall_;
-          if (error) {
-            if (error != asio::error::operation_aborted) failure_ = error;
-            Done();
-            return;
-          }
-          if (written_ == bytes_.size() || done_) {
-            Done();
-            return;
-          }
-          WriteMore();
-        });
+    stream_->async_write_some(asio::buffer(bytes_.data() + written_, bytes_.size() - written_),
+                              [this](std::error_code error, size_t n) {
+                                written_ += n;
+                                if (n > 0) deadline_ = Clock::now() + stall_;
+                                if (error) {
+                                  if (error != asio::error::operation_aborted) failure_ = error;
+                                  Done();
+                                  return;
+                                }
+                                if (written_ == bytes_.size() || done_) {
+                                  Done();
+                                  return;
+                                }
+                                WriteMore();
+                              });
   }
 
   void ArmTimer() {
@@ -144,9 +147,10 @@ std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& o
   line->open(port.target, error);
   if (error) PortFailure(name, "open", error);
   using Base = asio::serial_port_base;
-  const Base::flow_control::type flow = options.flow == Flow::kXonXoff  ? Base::flow_control::software
-                                        : options.flow == Flow::kRtsCts ? Base::flow_control::hardware
-                                                                        : Base::flow_control::none;
+  const Base::flow_control::type flow =
+      options.flow == Flow::kXonXoff  ? Base::flow_control::software
+      : options.flow == Flow::kRtsCts ? Base::flow_control::hardware
+                                      : Base::flow_control::none;
   if (line->set_option(Base::baud_rate(options.baud), error)) PortFailure(name, "baud rate", error);
   if (line->set_option(Base::character_size(8), error) ||
       line->set_option(Base::parity(Base::parity::none), error) ||
@@ -228,10 +232,8 @@ std::unique_ptr<Transport> OpenDevice(const PortSpec& port, const PortOptions& o
 
 std::unique_ptr<Transport> OpenPort(const PortSpec& port, const PortOptions& options) {
   switch (port.kind) {
-    case PortSpec::Kind::kSerial:
-      return OpenSerial(port, options);
-    case PortSpec::Kind::kTcp:
-      return OpenTcp(port, options);
+    case PortSpec::Kind::kSerial: return OpenSerial(port, options);
+    case PortSpec::Kind::kTcp: return OpenTcp(port, options);
     case PortSpec::Kind::kFile: {
       struct stat info {};
       if (::stat(port.target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {

@@ -63,7 +63,8 @@ std::vector<std::string> ListSerialPorts() {
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> ports;
-  for (const auto& [prefix, number] : found) ports.push_back("/dev/" + prefix + std::to_string(number));
+  for (const auto& [prefix, number] : found)
+    ports.push_back("/dev/" + prefix + std::to_string(number));
   return ports;
 }
 

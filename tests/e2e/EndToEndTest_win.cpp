@@ -167,8 +167,7 @@ class UnmanagedWindows {
   UnmanagedWindows& operator=(const UnmanagedWindows&) = delete;
 
  private:
-  static constexpr const wchar_t* kKey =
-      L"Software\\Wine\\AppDefaults\\Kerfline.exe\\X11 Driver";
+  static constexpr const wchar_t* kKey = L"Software\\Wine\\AppDefaults\\Kerfline.exe\\X11 Driver";
 };
 
 class EndToEndTest : public ::testing::TestWithParam<Case> {
@@ -177,8 +176,8 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     const Case& c = GetParam();
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    root_ = std::wstring(temp) + L"kerfline-e2e-" + std::to_wstring(GetCurrentProcessId()) +
-            L"-" + Wide(c.name);
+    root_ = std::wstring(temp) + L"kerfline-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            Wide(c.name);
     RemoveFolder(root_);
     programs_ = root_ + L"\\programs";
     server_ = root_ + L"\\host";
@@ -225,8 +224,8 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   }
 
   HRESULT CallServer(const char* entry) {
-    const auto call = reinterpret_cast<ServerCall>(
-        reinterpret_cast<void*>(GetProcAddress(serverModule_, entry)));
+    const auto call =
+        reinterpret_cast<ServerCall>(reinterpret_cast<void*>(GetProcAddress(serverModule_, entry)));
     return call ? call() : E_NOTIMPL;
   }
 
@@ -240,9 +239,8 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     std::wstring commandLine = L"\"" + programs_ + L"\\Kerfline.exe\"";
     wchar_t windows[MAX_PATH];
     GetWindowsDirectoryW(windows, MAX_PATH);
-    ASSERT_TRUE(CreateProcessW((programs_ + L"\\Kerfline.exe").c_str(), commandLine.data(),
-                               nullptr, nullptr, FALSE,
-                               CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
+    ASSERT_TRUE(CreateProcessW((programs_ + L"\\Kerfline.exe").c_str(), commandLine.data(), nullptr,
+                               nullptr, FALSE, CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
                                const_cast<wchar_t*>(environment.c_str()), windows, &startup,
                                &process_));
     job_ = CreateJobObjectW(nullptr, nullptr);
@@ -252,8 +250,8 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     ASSERT_TRUE(AssignProcessToJobObject(job_, process_.hProcess));
     ResumeThread(process_.hThread);
-    toolbar_ = WaitFor<HWND>(
-        [&] { return FindWindowOf(process_.dwProcessId, L"KerflineToolbar"); });
+    toolbar_ =
+        WaitFor<HWND>([&] { return FindWindowOf(process_.dwProcessId, L"KerflineToolbar"); });
     ASSERT_NE(toolbar_, nullptr) << "the toolbar window did not appear";
   }
 
@@ -282,16 +280,16 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
       WaitForInputIdle(process_.hProcess, 10000);
       Click(Image2(), false, command == "double-click" ? 2 : 1);
     } else {
-      PostMessageW(toolbar_, WM_COMMAND,
-                   MAKEWPARAM(static_cast<unsigned>(MenuId::kContourout), 0), 0);
+      PostMessageW(toolbar_, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(MenuId::kContourout), 0),
+                   0);
     }
     ASSERT_TRUE(WaitFor<bool>([&] { return ReadBytes(server_ + L"\\host.log").has_value(); }))
         << "the command never reached the host: " << Situation() << ServerError();
     auto quietSince = Clock::now();
     const auto end = Clock::now() + 30s;
     while (Clock::now() - quietSince < 500ms) {
-      ASSERT_LT(Clock::now(), end) << "the command did not end: " << Situation()
-                                   << "; messages so far: " << messages_;
+      ASSERT_LT(Clock::now(), end)
+          << "the command did not end: " << Situation() << "; messages so far: " << messages_;
       if (CloseMessageBox() || !Ready()) quietSince = Clock::now();
       std::this_thread::sleep_for(20ms);
     }
@@ -403,10 +401,11 @@ TEST_P(EndToEndTest, GivesWhatTheCommandLineGives) {
   for (const auto& [name, bytes] : expected) {
     const auto found = actual.find(name);
     if (found == actual.end() || found->second == bytes) continue;
-    const auto [differs, ignored] = std::mismatch(bytes.begin(), bytes.end(),
-                                                  found->second.begin(), found->second.end());
+    const auto [differs, ignored] =
+        std::mismatch(bytes.begin(), bytes.end(), found->second.begin(), found->second.end());
     ADD_FAILURE() << name << " differs from byte " << (differs - bytes.begin())
-                  << "\n--- expected:\n" << Shown(bytes) << "\n--- Kerfline.exe:\n"
+                  << "\n--- expected:\n"
+                  << Shown(bytes) << "\n--- Kerfline.exe:\n"
                   << Shown(found->second);
   }
 }

@@ -42,10 +42,10 @@ const FailureCase kMissingFolderCases[] = {
      "Path/File access error: fopen(w+b) ", true},
     {"writer", [](const std::string& path) { NewFileWriter writer(path); }, 75,
      "Path/File access error: fopen(wb) ", true},
-    {"whole read", [](const std::string& path) { ReadWholeFile(path); }, 53, "File not found: ",
-     false},
-    {"reader", [](const std::string& path) { FileReader reader(path); }, 53, "File not found: ",
-     false},
+    {"whole read", [](const std::string& path) { ReadWholeFile(path); }, 53,
+     "File not found: ", false},
+    {"reader", [](const std::string& path) { FileReader reader(path); }, 53,
+     "File not found: ", false},
 };
 
 TEST(FileFailureTest, KeepsTheTextAndAddsTheFileAndTheReason) {

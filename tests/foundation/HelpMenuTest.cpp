@@ -38,12 +38,13 @@ TEST(HelpMenu, EachItemStartsItsTutorialOrOpensItsPageFromTheProgramFolder) {
   };
   const std::string folder = "C:\\Program";
   const std::string help = JoinPath(folder, "Help");
-  for (const Case& c : {Case{MenuId::kTraceContour, "start " + JoinPath(folder, "lesson1.exe")},
-                        Case{MenuId::kAddMark, "start " + JoinPath(folder, "lesson2.exe")},
-                        Case{MenuId::kCut, "start " + JoinPath(folder, "lesson3.exe")},
-                        Case{MenuId::kContour, "start " + JoinPath(folder, "lesson4.exe")},
-                        Case{MenuId::kImprove, "open " + JoinPath(help, "add nodes.html")},
-                        Case{MenuId::kProblemHelp, "open " + JoinPath(help, "Product Help.html")}}) {
+  for (const Case& c :
+       {Case{MenuId::kTraceContour, "start " + JoinPath(folder, "lesson1.exe")},
+        Case{MenuId::kAddMark, "start " + JoinPath(folder, "lesson2.exe")},
+        Case{MenuId::kCut, "start " + JoinPath(folder, "lesson3.exe")},
+        Case{MenuId::kContour, "start " + JoinPath(folder, "lesson4.exe")},
+        Case{MenuId::kImprove, "open " + JoinPath(help, "add nodes.html")},
+        Case{MenuId::kProblemHelp, "open " + JoinPath(help, "Product Help.html")}}) {
     FakePlatform platform;
     platform.programFolder = folder;
     RecordedMessages messages;

@@ -10,9 +10,11 @@ namespace kerfline {
 namespace {
 
 TEST(NumbersTest, RoundsHalvesToEven) {
-  const struct { double in; double out; } cases[] = {
-      {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, -0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2},
-      {2.5001, 3}, {1333.47, 1333}};
+  const struct {
+    double in;
+    double out;
+  } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},    {-0.5, -0},
+               {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {1333.47, 1333}};
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
 }
 

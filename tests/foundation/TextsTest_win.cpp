@@ -17,8 +17,8 @@ TEST(Widen, PathsFromTheSystemAreReadInItsCodePage) {
   // A temp path of a user with a double-byte name, as GetTempPathA gives it, quoted in a message.
   const std::string text = "File not found: C:\\Users\\\xD5\xC5\\lesson4.exe";
   wchar_t expected[64];
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                         expected, 64);
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), expected, 64);
   ASSERT_GT(length, 0);
   EXPECT_EQ(Widen(text), std::wstring(expected, length));
   EXPECT_EQ(Widen(text).find(L'\uFFFD'), std::wstring::npos);

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,8 +90,7 @@ TEST_F(WorkFolderRulesTest, LoadSetsFolderThenLanguage) {
   EXPECT_EQ(program.workFolder, path_);
   EXPECT_EQ(program.settings.Path(), JoinPath(path_, "Config.ini"));
   EXPECT_EQ(program.settings.Language(), 2);
-  EXPECT_EQ(platform_.calls.back(),
-            "write " + JoinPath(path_, "Config.ini") + " [SYS] LANG=EN");
+  EXPECT_EQ(platform_.calls.back(), "write " + JoinPath(path_, "Config.ini") + " [SYS] LANG=EN");
 }
 
 TEST(LeftoverFilesTest, DeletesExactlyThosePresentInOrder) {
@@ -182,11 +181,17 @@ TEST_F(WorkFolderTest, CreatedForTheUserAloneAndCheckedWhenFound) {
     const char* problem;
   };
   const Case cases[] = {
-      {"group may write", [](const fs::path& p) { fs::create_directory(p);
-         fs::permissions(p, fs::perms::owner_all | fs::perms::group_all); },
+      {"group may write",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         fs::permissions(p, fs::perms::owner_all | fs::perms::group_all);
+       },
        "can be written by other users"},
-      {"others may write", [](const fs::path& p) { fs::create_directory(p);
-         fs::permissions(p, fs::perms::owner_all | fs::perms::others_write); },
+      {"others may write",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         fs::permissions(p, fs::perms::owner_all | fs::perms::others_write);
+       },
        "can be written by other users"},
       {"a link to a folder", [&](const fs::path& p) { fs::create_directory_symlink(path, p); },
        "is a symbolic link, not a folder"},

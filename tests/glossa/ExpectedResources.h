@@ -25,18 +25,26 @@ inline constexpr uint32_t kPopup = 0x80000000, kChild = 0x40000000, kVisible = 0
 inline constexpr uint32_t kCaption = 0x00C00000, kBorder = 0x00800000, kSysMenu = 0x00080000;
 inline constexpr uint32_t kVScroll = 0x00200000, kGroup = 0x00020000, kTabStop = 0x00010000;
 inline constexpr uint32_t kModalFrame = 0x80, kSetFont = 0x40;
-inline constexpr uint32_t kAppWindow = 0x00040000;  // extended style
-inline constexpr uint32_t kNoPrefix = 0x80;                                   // static
-inline constexpr uint32_t kSort = 0x100, kComboAutoHScroll = 0x40;            // combo box
-inline constexpr uint32_t kEditAutoHScroll = 0x80, kNumber = 0x2000;          // edit
-inline constexpr uint32_t kAlignRight = 0x04, kArrowKeys = 0x20;              // up-down
-inline constexpr uint32_t kSmooth = 0x01;                                     // progress bar
+inline constexpr uint32_t kAppWindow = 0x00040000;                    // extended style
+inline constexpr uint32_t kNoPrefix = 0x80;                           // static
+inline constexpr uint32_t kSort = 0x100, kComboAutoHScroll = 0x40;    // combo box
+inline constexpr uint32_t kEditAutoHScroll = 0x80, kNumber = 0x2000;  // edit
+inline constexpr uint32_t kAlignRight = 0x04, kArrowKeys = 0x20;      // up-down
+inline constexpr uint32_t kSmooth = 0x01;                             // progress bar
 
 enum class Kind {
-  kIcon, kLeftText, kBlackFrame,                                // class Static
-  kPushButton, kDefPushButton, kAutoCheckBox, kGroupBox,        // class Button
-  kEditBox, kDropDownList,                                      // classes Edit, ComboBox
-  kUpDown, kProgressBar, kIpAddress,                            // common controls
+  kIcon,
+  kLeftText,
+  kBlackFrame,  // class Static
+  kPushButton,
+  kDefPushButton,
+  kAutoCheckBox,
+  kGroupBox,  // class Button
+  kEditBox,
+  kDropDownList,  // classes Edit, ComboBox
+  kUpDown,
+  kProgressBar,
+  kIpAddress,  // common controls
 };
 
 // The style each kind brings with it (SS_ICON, BS_DEFPUSHBUTTON, CBS_DROPDOWNLIST ...).
@@ -56,8 +64,12 @@ constexpr uint32_t KindStyle(Kind kind) {
 using ClassRef = std::variant<uint16_t, std::u16string_view>;
 constexpr ClassRef KindClass(Kind kind) {
   switch (kind) {
-    case Kind::kIcon: case Kind::kLeftText: case Kind::kBlackFrame: return uint16_t{0x82};
-    case Kind::kPushButton: case Kind::kDefPushButton: case Kind::kAutoCheckBox:
+    case Kind::kIcon:
+    case Kind::kLeftText:
+    case Kind::kBlackFrame: return uint16_t{0x82};
+    case Kind::kPushButton:
+    case Kind::kDefPushButton:
+    case Kind::kAutoCheckBox:
     case Kind::kGroupBox: return uint16_t{0x80};
     case Kind::kEditBox: return uint16_t{0x81};
     case Kind::kDropDownList: return uint16_t{0x85};
@@ -151,7 +163,8 @@ inline constexpr Control kTcpIpControls[] = {
     {-1, Kind::kLeftText, u"IPADDRESS:", 18, 25, 46, 13, kShown, kGroup},
     {1019, Kind::kIpAddress, u"IPAddress1", 63, 24, 102, 15, kShown, kTabStop},
     {-1, Kind::kLeftText, u"Port:", 20, 50, 40, 13, kShown, kGroup},
-    {1021, Kind::kDropDownList, u"", 64, 49, 62, 96, kShown, kComboAutoHScroll | kVScroll | kTabStop},
+    {1021, Kind::kDropDownList, u"", 64, 49, 62, 96, kShown,
+     kComboAutoHScroll | kVScroll | kTabStop},
 };
 
 struct Dialog {
@@ -181,8 +194,7 @@ inline constexpr Dialog kDialogs[] = {
 
 // A control's id as the template stores it: 16 bits in a classic template, 32 in an extended one.
 constexpr uint32_t StoredId(const Dialog& dialog, const Control& control) {
-  return dialog.extended ? static_cast<uint32_t>(control.id)
-                         : static_cast<uint16_t>(control.id);
+  return dialog.extended ? static_cast<uint32_t>(control.id) : static_cast<uint16_t>(control.id);
 }
 
 // The dialog-initialisation record of dialog 132: one empty item for the port list 1021.

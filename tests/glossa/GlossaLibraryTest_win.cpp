@@ -38,7 +38,8 @@ int CountTopLevelWindowsOfThisProcess() {
   return count;
 }
 
-std::span<const uint8_t> ResourceBytes(HMODULE module, uint16_t type, uint16_t number, uint16_t language) {
+std::span<const uint8_t> ResourceBytes(HMODULE module, uint16_t type, uint16_t number,
+                                       uint16_t language) {
   HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(type), MAKEINTRESOURCEW(number), language);
   if (found == nullptr) return {};
   auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
@@ -54,9 +55,11 @@ TEST(GlossaLibrary, LoadsAndUnloadsWithoutAnyWindowAndExportsNothing) {
   auto* base = reinterpret_cast<const uint8_t*>(module);
   auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& exports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const IMAGE_DATA_DIRECTORY& exports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   if (exports.Size != 0) {
-    auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + exports.VirtualAddress);
+    auto* directory =
+        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + exports.VirtualAddress);
     EXPECT_EQ(directory->NumberOfFunctions, 0u);
     EXPECT_EQ(directory->NumberOfNames, 0u);
   }
@@ -115,10 +118,12 @@ TEST_F(GlossaLoaded, FindsEveryResourceByNumberAndLanguage) {
         << "type " << lookup.type << ", number " << lookup.number;
   }
   for (const auto& dialog : expected::kDialogs) {
-    test::ExpectDialog(res::ReadDialog(ResourceBytes(module_, expected::kDialogType, dialog.number, kChinese)),
-                       dialog);
+    test::ExpectDialog(
+        res::ReadDialog(ResourceBytes(module_, expected::kDialogType, dialog.number, kChinese)),
+        dialog);
   }
-  auto init = ResourceBytes(module_, expected::kDialogInitType, expected::kDialogInitNumber, kChinese);
+  auto init =
+      ResourceBytes(module_, expected::kDialogInitType, expected::kDialogInitNumber, kChinese);
   EXPECT_TRUE(std::ranges::equal(init, expected::kDialogInit));
 }
 
@@ -150,12 +155,14 @@ TEST_F(GlossaLoaded, VersionRecordReadsBackThroughTheVersionFunctions) {
     query.append(string.key.begin(), string.key.end());
     wchar_t* value = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
+    ASSERT_TRUE(
+        VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(value)), string.value);
   }
   WORD* translation = nullptr;
   UINT length = 0;
-  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
   ASSERT_EQ(length, 4u);
   EXPECT_EQ(translation[0], expected::kTranslationLanguage);
   EXPECT_EQ(translation[1], expected::kTranslationCodePage);
@@ -188,20 +195,23 @@ std::u16string ClassName(expected::Kind kind) {
 }
 
 TEST_F(GlossaLoaded, EveryDialogIsCreatedFromItsTemplateWithItsControlsInTabOrder) {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS | ICC_INTERNET_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof controls,
+                                ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS | ICC_INTERNET_CLASSES};
   ASSERT_TRUE(InitCommonControlsEx(&controls));
   for (const auto& dialog : expected::kDialogs) {
     SCOPED_TRACE("dialog " + std::to_string(dialog.number));
     HWND window = CreateHiddenDialog(dialog.number);
     ASSERT_NE(window, nullptr) << "CreateDialogIndirectParam failed with " << GetLastError();
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW, dialog.exStyle & WS_EX_APPWINDOW);
+    EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW,
+              dialog.exStyle & WS_EX_APPWINDOW);
 
     HWND child = GetWindow(window, GW_CHILD);
     for (const auto& row : dialog.controls) {
       SCOPED_TRACE("control " + std::to_string(row.id));
       ASSERT_NE(child, nullptr);
-      EXPECT_EQ(static_cast<uint32_t>(GetWindowLongPtrW(child, GWLP_ID)), expected::StoredId(dialog, row));
+      EXPECT_EQ(static_cast<uint32_t>(GetWindowLongPtrW(child, GWLP_ID)),
+                expected::StoredId(dialog, row));
       EXPECT_EQ(ClassOf(child), ClassName(row.kind));
       EXPECT_EQ((GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0, row.shown);
       child = GetWindow(child, GW_HWNDNEXT);
@@ -244,7 +254,8 @@ TEST_F(GlossaLoaded, PortListOfTheTcpIpDialogGetsOneEmptyItem) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(SendDlgItemMessageW(dialog, 1021, CB_GETCOUNT, 0, 0), 0);
 
-  ApplyDialogInit(dialog, ResourceBytes(module_, expected::kDialogInitType, expected::kDialogInitNumber, kChinese));
+  ApplyDialogInit(dialog, ResourceBytes(module_, expected::kDialogInitType,
+                                        expected::kDialogInitNumber, kChinese));
   EXPECT_EQ(SendDlgItemMessageW(dialog, 1021, CB_GETCOUNT, 0, 0), 1);
   EXPECT_EQ(SendDlgItemMessageW(dialog, 1021, CB_GETLBTEXTLEN, 0, 0), 0);
   DestroyWindow(dialog);

@@ -22,7 +22,8 @@ class GlossaResources : public testing::Test {
   static void SetUpTestSuite() {
     std::ifstream file(GLOSSA_RES, std::ios::binary);
     ASSERT_TRUE(file) << "cannot open " << GLOSSA_RES;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
     entries_ = res::ReadResFile(bytes);
   }
 
@@ -41,7 +42,8 @@ class GlossaResources : public testing::Test {
 };
 
 TEST_F(GlossaResources, HoldExactlyTheResourcesLookedUpByNumberAndLanguage) {
-  auto group = res::ReadIconGroup(Find(expected::kIconGroupType, expected::kIconGroupNumber, kChinese).data);
+  auto group =
+      res::ReadIconGroup(Find(expected::kIconGroupType, expected::kIconGroupNumber, kChinese).data);
   ASSERT_EQ(group.size(), 1u);
   using Key = std::tuple<std::string, std::string, uint16_t>;
   auto key = [](uint16_t type, uint16_t number, uint16_t language) {
@@ -68,7 +70,8 @@ TEST_F(GlossaResources, HoldExactlyTheResourcesLookedUpByNumberAndLanguage) {
 
 TEST_F(GlossaResources, DialogsHaveTheirHeadersAndEveryControlInOrder) {
   for (const auto& dialog : expected::kDialogs) {
-    test::ExpectDialog(res::ReadDialog(Find(expected::kDialogType, dialog.number, kChinese).data), dialog);
+    test::ExpectDialog(res::ReadDialog(Find(expected::kDialogType, dialog.number, kChinese).data),
+                       dialog);
   }
 }
 
@@ -85,7 +88,8 @@ TEST_F(GlossaResources, StringsAreTheSevenTextsAndNothingElseInTheirBlock) {
 }
 
 TEST_F(GlossaResources, IconIsOneImageOf76By128With32BitsPerPixel) {
-  auto group = res::ReadIconGroup(Find(expected::kIconGroupType, expected::kIconGroupNumber, kChinese).data);
+  auto group =
+      res::ReadIconGroup(Find(expected::kIconGroupType, expected::kIconGroupNumber, kChinese).data);
   ASSERT_EQ(group.size(), 1u);
   EXPECT_EQ(group[0].width, expected::kIconWidth);
   EXPECT_EQ(group[0].height, expected::kIconHeight);
@@ -105,18 +109,26 @@ TEST_F(GlossaResources, IconIsOneImageOf76By128With32BitsPerPixel) {
 }
 
 TEST_F(GlossaResources, ManifestAsksForTheCallersRightsAndDeclaresDpiAwareness) {
-  const auto& data = Find(expected::kManifestType, expected::kManifestNumber, expected::kEnglish).data;
+  const auto& data =
+      Find(expected::kManifestType, expected::kManifestNumber, expected::kEnglish).data;
   std::string manifest(data.begin(), data.end());
   // Each setting inside the elements that give it its meaning: the fragments in this order.
   const char* fragments[] = {
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
       "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">",
-      "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">", "<security>", "<requestedPrivileges>",
+      "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">",
+      "<security>",
+      "<requestedPrivileges>",
       "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\">",
-      "</requestedPrivileges>", "</security>", "</trustInfo>",
-      "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">", "<windowsSettings>",
+      "</requestedPrivileges>",
+      "</security>",
+      "</trustInfo>",
+      "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">",
+      "<windowsSettings>",
       "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>",
-      "</windowsSettings>", "</application>", "</assembly>"};
+      "</windowsSettings>",
+      "</application>",
+      "</assembly>"};
   size_t at = 0;
   for (const char* fragment : fragments) {
     at = manifest.find(fragment, at);
@@ -125,7 +137,8 @@ TEST_F(GlossaResources, ManifestAsksForTheCallersRightsAndDeclaresDpiAwareness) 
 }
 
 TEST_F(GlossaResources, VersionRecordIs1001WithItsStringsAndTranslation) {
-  auto version = res::ReadVersion(Find(expected::kVersionType, expected::kVersionNumber, kChinese).data);
+  auto version =
+      res::ReadVersion(Find(expected::kVersionType, expected::kVersionNumber, kChinese).data);
   EXPECT_EQ(version.signature, 0xFEEF04BDu);
   EXPECT_EQ(version.fileVersionMs, expected::kVersionMs);
   EXPECT_EQ(version.fileVersionLs, expected::kVersionLs);
@@ -143,8 +156,9 @@ TEST_F(GlossaResources, VersionRecordIs1001WithItsStringsAndTranslation) {
     EXPECT_EQ(strings[i].value, expected::kVersionStrings[i].value);
   }
   using Translation = std::pair<uint16_t, uint16_t>;
-  EXPECT_EQ(version.translations, (std::vector<Translation>{
-                                      {expected::kTranslationLanguage, expected::kTranslationCodePage}}));
+  EXPECT_EQ(
+      version.translations,
+      (std::vector<Translation>{{expected::kTranslationLanguage, expected::kTranslationCodePage}}));
 }
 
 }  // namespace

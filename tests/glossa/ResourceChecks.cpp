@@ -37,7 +37,8 @@ void ExpectDialog(const res::Dialog& actual, const expected::Dialog& want) {
     const expected::Control& row = want.controls[i];
     SCOPED_TRACE("control " + std::to_string(i + 1) + ", id " + std::to_string(row.id));
     EXPECT_EQ(control.id, expected::StoredId(want, row));
-    EXPECT_EQ(res::Describe(control.windowClass), res::Describe(Stored(expected::KindClass(row.kind))));
+    EXPECT_EQ(res::Describe(control.windowClass),
+              res::Describe(Stored(expected::KindClass(row.kind))));
     EXPECT_EQ(control.text, Stored(row.text)) << res::Describe(control.text);
     EXPECT_EQ(control.x, row.x);
     EXPECT_EQ(control.y, row.y);

@@ -13,7 +13,8 @@ constexpr uint16_t kTextNode = 1;
 // where every resource's data starts (on a 4-byte boundary in memory and in a .res file).
 class Reader {
  public:
-  explicit Reader(std::span<const uint8_t> bytes, size_t offset = 0) : bytes_(bytes), offset_(offset) {}
+  explicit Reader(std::span<const uint8_t> bytes, size_t offset = 0)
+      : bytes_(bytes), offset_(offset) {}
 
   uint8_t Byte() { return Take(1)[0]; }
   uint16_t Word() {
@@ -113,7 +114,8 @@ size_t ReadVersionNode(std::span<const uint8_t> bytes, size_t start, VersionNode
   node.key = reader.Text();
   size_t end = start + length;
   if (length < 6 || end > bytes.size() || reader.Offset() > end) {
-    throw std::runtime_error("version node at byte " + std::to_string(start) + " runs past its length");
+    throw std::runtime_error("version node at byte " + std::to_string(start) +
+                             " runs past its length");
   }
   reader.Align();
   if (type == kTextNode && valueLength > 0) {
@@ -189,7 +191,8 @@ Dialog ReadDialog(std::span<const uint8_t> bytes) {
     }
     dialog.typeface = reader.Text();
   }
-  for (uint16_t i = 0; i < count; ++i) dialog.controls.push_back(ReadControl(reader, dialog.extended));
+  for (uint16_t i = 0; i < count; ++i)
+    dialog.controls.push_back(ReadControl(reader, dialog.extended));
   return dialog;
 }
 
@@ -200,7 +203,8 @@ std::array<std::u16string, 16> ReadStringBlock(std::span<const uint8_t> bytes) {
     uint16_t length = reader.Word();
     for (uint16_t i = 0; i < length; ++i) text.push_back(static_cast<char16_t>(reader.Word()));
   }
-  if (reader.Offset() != reader.Size()) throw std::runtime_error("string block has bytes after its 16 strings");
+  if (reader.Offset() != reader.Size())
+    throw std::runtime_error("string block has bytes after its 16 strings");
   return strings;
 }
 
@@ -256,7 +260,8 @@ Version ReadVersion(std::span<const uint8_t> bytes) {
     if (block.key == u"StringFileInfo") {
       for (const auto& table : block.children) {
         auto& strings = version.stringTables.emplace_back(VersionStringTable{table.key, {}});
-        for (const auto& string : table.children) strings.strings.push_back({string.key, string.text});
+        for (const auto& string : table.children)
+          strings.strings.push_back({string.key, string.text});
       }
     } else if (block.key == u"VarFileInfo") {
       for (const auto& var : block.children) {

@@ -33,7 +33,8 @@ Sheet Faulting(std::string faults) {
 }
 
 std::string SheetDocument(const Sheet& sheet) {
-  std::string layers = R"({"name": "Artwork", "shapes": [{"id": "art", "name": "Sticker", "rect": [20, 30, 100, 160]}]},
+  std::string layers =
+      R"({"name": "Artwork", "shapes": [{"id": "art", "name": "Sticker", "rect": [20, 30, 100, 160]}]},
     {"name": "MarkLayer", "shapes": [{"id": "ml", "name": "MarkLine", "rect": )";
   layers.append(sheet.markLine).append("}").append(sheet.markShapes).append(R"(]},
     {"name": "TraceLayer", "included": false, "shapes": [
@@ -44,7 +45,11 @@ std::string SheetDocument(const Sheet& sheet) {
 std::string TMarks(int count, const char* name = "TMark") {
   std::string shapes;
   for (int i = 0; i < count; ++i) {
-    shapes.append(R"(, {"id": ")").append(name).append(std::to_string(i)).append(R"(", "name": ")").append(name)
+    shapes.append(R"(, {"id": ")")
+        .append(name)
+        .append(std::to_string(i))
+        .append(R"(", "name": ")")
+        .append(name)
         .append(R"(", "rect": [4, 95, 6, 97]})");
   }
   return shapes;
@@ -68,8 +73,14 @@ TEST(ContourCommandTest, SingleMarkJobWritesTheMarkLinesOverTheExport) {
   EXPECT_EQ(world.program->routing.tMarkCount, 0);
 
   LogBuilder log;
-  log.Included("MarkLayer", false).Included("Artwork", true).Included("Artwork", true).Frame()
-      .Frame().Add("exportFile " + world.WorkPath("Bladesend1.tmp")).Add("finish").Frame();
+  log.Included("MarkLayer", false)
+      .Included("Artwork", true)
+      .Included("Artwork", true)
+      .Frame()
+      .Frame()
+      .Add("exportFile " + world.WorkPath("Bladesend1.tmp"))
+      .Add("finish")
+      .Frame();
   EXPECT_EQ(world.host->HostLog(), FinalPass(log).Build());
   EXPECT_TRUE(world.host->LayerIncluded("MarkLayer"));
   EXPECT_FALSE(world.host->LayerIncluded("TraceLayer"));
@@ -104,7 +115,10 @@ TEST(ContourCommandTest, MultiMarkLineFollowsTheMarkSettings) {
     const char* number;
     const char* line;
   } cases[] = {
-      {nullptr, nullptr, "SB0;"}, {"1", "4", "SB4;"}, {"0", "4", "SB0;"}, {"1", nullptr, "SB0;"},
+      {nullptr, nullptr, "SB0;"},
+      {"1", "4", "SB4;"},
+      {"0", "4", "SB0;"},
+      {"1", nullptr, "SB0;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.multiMark ? c.multiMark : "-") + "/" + (c.number ? c.number : "-"));
@@ -124,11 +138,21 @@ TEST(ContourCommandTest, TracedContourAloneIsExported) {
   JobWorld world(SheetDocument(sheet));
   ContouroutClick(*world.program, world.toolbar);
   const auto expected = LogBuilder()
-      .Included("MarkLayer", false).Included("Artwork", true)
-      .Included("Artwork", true).Included("TraceLayer", true)
-      .Included("Artwork", false).Included("TraceLayer", true)
-      .Frame().Frame().Add("exportFile " + world.WorkPath("Bladesend1.tmp")).Add("finish").Frame()
-      .Included("Artwork", true).Included("MarkLayer", true).Included("TraceLayer", false).Build();
+                            .Included("MarkLayer", false)
+                            .Included("Artwork", true)
+                            .Included("Artwork", true)
+                            .Included("TraceLayer", true)
+                            .Included("Artwork", false)
+                            .Included("TraceLayer", true)
+                            .Frame()
+                            .Frame()
+                            .Add("exportFile " + world.WorkPath("Bladesend1.tmp"))
+                            .Add("finish")
+                            .Frame()
+                            .Included("Artwork", true)
+                            .Included("MarkLayer", true)
+                            .Included("TraceLayer", false)
+                            .Build();
   EXPECT_EQ(world.host->HostLog(), expected);
   EXPECT_EQ(world.Read("Bladesend1.tmp"),
             Overwritten(Preamble() + "PU1000,1400;PD3800,1400,2400,6000,1000,1400;SP0;",
@@ -151,10 +175,15 @@ TEST(ContourCommandTest, MarkLinePrefixSwitchesItsLayerOff) {
       {R"("m1", "b")",
        LogBuilder().Included("MarkLayer", false).Included("A", false).Included("B", true).Build()},
       // With a traced contour on C, C alone stays on.
-      {R"("m1", "b", "c")",
-       LogBuilder().Included("MarkLayer", false).Included("A", false).Included("B", true)
-           .Included("C", true).Included("A", false).Included("B", false).Included("C", true)
-           .Build()},
+      {R"("m1", "b", "c")", LogBuilder()
+                                .Included("MarkLayer", false)
+                                .Included("A", false)
+                                .Included("B", true)
+                                .Included("C", true)
+                                .Included("A", false)
+                                .Included("B", false)
+                                .Included("C", true)
+                                .Build()},
       // A mark and an ordinary shape on one layer: the last switch stands.
       {R"("m2", "d")",
        LogBuilder().Included("MarkLayer", false).Included("D", false).Included("D", true).Build()},
@@ -199,8 +228,15 @@ TEST(ContourCommandTest, ThreeSegmentJobWritesEachStripsMarkBox) {
   EXPECT_EQ(world.platform->starts, Lines({world.ProgramPath("Kerfline-Multi.exe")}));
 
   LogBuilder log;
-  log.Included("MarkLayer", false).Included("Artwork", true).Included("Artwork", true).Frame()
-      .Frame().Add("exportFile " + world.WorkPath("MS.plt")).Add("finish").Frame().Frame();
+  log.Included("MarkLayer", false)
+      .Included("Artwork", true)
+      .Included("Artwork", true)
+      .Frame()
+      .Frame()
+      .Add("exportFile " + world.WorkPath("MS.plt"))
+      .Add("finish")
+      .Frame()
+      .Frame();
   EXPECT_EQ(world.host->HostLog(), FinalPass(log).Build());
 
   const std::string settings = ReadWholeFile(world.program->settings.Path());
@@ -213,11 +249,13 @@ TEST(ContourCommandTest, SegmentHeightDividesBeforeItFloors) {
     int tMarks;
     std::vector<std::string> boxes;
   } cases[] = {
-      {"[10, 20, 110, 120.01]", 2,
+      {"[10, 20, 110, 120.01]",
+       2,
        {"TB4000,1333,4400,800;", "TB4000,1333,4400,2133;", "TB4000,1333,4400,3466;"}},
       {"[10, 20, 110, 70.01]", 1, {"TB4000,1000,4400,800;", "TB4000,1000,4400,1800;"}},
       {"[10, -0.3, 110, 49.7]", 1, {"TB4000,1000,4400,-12;", "TB4000,1000,4400,988;"}},
-      {"[10, 20, 110, 70]", 3,
+      {"[10, 20, 110, 70]",
+       3,
        {"TB4000,500,4400,800;", "TB4000,500,4400,1300;", "TB4000,500,4400,1800;",
         "TB4000,500,4400,2300;"}},
   };
@@ -318,8 +356,11 @@ TEST(ContourCommandTest, MultiSegmentLayerSwitchesSpareTheMarkLayer) {
   const auto log = world.host->HostLog();
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
-            LogBuilder().Included("MarkLayer", false).Included("MarkLayer", false)
-                .Included("Artwork", true).Build());
+            LogBuilder()
+                .Included("MarkLayer", false)
+                .Included("MarkLayer", false)
+                .Included("Artwork", true)
+                .Build());
 }
 
 // Checks that fail before the job: a message or silence, no busy state, no file.
@@ -334,24 +375,33 @@ TEST(ContourCommandTest, CommandChecksShowTheirMessages) {
     bool finalPass;
   } cases[] = {
       {"no mark layer",
-       Document(R"({"name": "Artwork", "shapes": [{"id": "a", "rect": [0, 0, 1, 1]}]}, {"name": "TraceLayer", "shapes": []})",
-                R"("a")"),
-       {noMarks}, true},
+       Document(
+           R"({"name": "Artwork", "shapes": [{"id": "a", "rect": [0, 0, 1, 1]}]}, {"name": "TraceLayer", "shapes": []})",
+           R"("a")"),
+       {noMarks},
+       true},
       {"empty mark layer",
-       Document(R"({"name": "MarkLayer", "shapes": []}, {"name": "Artwork", "shapes": [{"id": "a", "rect": [0, 0, 1, 1]}]})",
-                R"("a")"),
-       {noMarks}, true},
+       Document(
+           R"({"name": "MarkLayer", "shapes": []}, {"name": "Artwork", "shapes": [{"id": "a", "rect": [0, 0, 1, 1]}]})",
+           R"("a")"),
+       {noMarks},
+       true},
       {"mark layer in other letter case",
-       Document(R"({"name": "markLayer", "shapes": [{"id": "ml", "name": "MarkLine", "rect": [0, 0, 1, 1]}]})",
-                R"("ml")"),
-       {noMarks}, true},
+       Document(
+           R"({"name": "markLayer", "shapes": [{"id": "ml", "name": "MarkLine", "rect": [0, 0, 1, 1]}]})",
+           R"("ml")"),
+       {noMarks},
+       true},
       {"nothing selected", SheetDocument(Selecting("")), {noSelection}, true},
-      {"host not running", SheetDocument(Faulting(R"("application")")),
-       {noDocument, "ready"}, false},
-      {"no document", SheetDocument(Faulting(R"("document")")),
-       {noDocument, "ready"}, false},
-      {"selection unreadable", SheetDocument(Faulting(R"("selectedShapes")")),
-       {noDocument, "ready"}, false},
+      {"host not running",
+       SheetDocument(Faulting(R"("application")")),
+       {noDocument, "ready"},
+       false},
+      {"no document", SheetDocument(Faulting(R"("document")")), {noDocument, "ready"}, false},
+      {"selection unreadable",
+       SheetDocument(Faulting(R"("selectedShapes")")),
+       {noDocument, "ready"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

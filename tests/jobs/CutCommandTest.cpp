@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kLackPlugin = "Lack output plugin,please install the full plugin!";
 
 std::string CutDocument(std::string_view artRect, std::string_view extra = "") {
-  std::string layers = R"({"name": "Artwork", "shapes": [{"id": "art", "name": "Sticker", "rect": )";
+  std::string layers =
+      R"({"name": "Artwork", "shapes": [{"id": "art", "name": "Sticker", "rect": )";
   layers.append(artRect).append(R"(}]},
     {"name": "MarkLayer", "shapes": [{"id": "ml", "name": "MarkLine", "rect": [0, 0, 120, 210]}]},
     {"name": "TraceLayer", "included": false, "shapes": []})");
@@ -36,8 +37,13 @@ TEST(CutCommandTest, ExportsWritesHeaderOverTheStartAndStartsTheSender) {
   EXPECT_EQ(world.platform->starts, Lines({world.ProgramPath("Bladesend.exe")}));
 
   LogBuilder log;
-  log.Included("Artwork", true).Included("Artwork", true).Frame().Frame()
-      .Add("exportFile " + world.WorkPath("Bladesend1.tmp")).Add("finish").Frame();
+  log.Included("Artwork", true)
+      .Included("Artwork", true)
+      .Frame()
+      .Frame()
+      .Add("exportFile " + world.WorkPath("Bladesend1.tmp"))
+      .Add("finish")
+      .Frame();
   EXPECT_EQ(world.host->HostLog(), Restore(log).Build());
 
   // The host's filter settings file got the three keys.
@@ -50,8 +56,8 @@ TEST(CutCommandTest, ExportsWritesHeaderOverTheStartAndStartsTheSender) {
   world.platform->ReadProfileString("CorelHPGLExport", "DLG Curve Resolution", "", value,
                                     sizeof value, filterSettings);
   EXPECT_STREQ(value, "0.0");
-  world.platform->ReadProfileString("CorelHPGLExport", "DLG Center Origin", "", value,
-                                    sizeof value, filterSettings);
+  world.platform->ReadProfileString("CorelHPGLExport", "DLG Center Origin", "", value, sizeof value,
+                                    filterSettings);
   EXPECT_STREQ(value, "0");
 }
 
@@ -78,8 +84,8 @@ TEST(CutCommandTest, FilterSettingsKeepEveryOtherLineAcrossExports) {
   world.platform->ReadProfileString("CorelHPGLExport", "DLG Pen Count", "", value, sizeof value,
                                     path);
   EXPECT_STREQ(value, "8");
-  world.platform->ReadProfileString("CorelPDFExport", "DLG Center Origin", "", value,
-                                    sizeof value, path);
+  world.platform->ReadProfileString("CorelPDFExport", "DLG Center Origin", "", value, sizeof value,
+                                    path);
   EXPECT_STREQ(value, "1");
   RunCutCommand(*world.program, world.toolbar);
   EXPECT_EQ(ReadWholeFile(path), once);
@@ -94,7 +100,7 @@ TEST(CutCommandTest, HeaderCornerFloorsAndJobSizeRoundsHalfToEven) {
     const char* width;
   } cases[] = {
       {"[10, 150, 110, 200]", "DB0,0,4400,6000;", "2000", "4000"},
-      {"[0, -10, 5, 10]", "DB0,0,200,-400;", "800", "200"},     // negative Y
+      {"[0, -10, 5, 10]", "DB0,0,200,-400;", "800", "200"},      // negative Y
       {"[0, 0, 0.3225, 1]", "DB0,0,12,0;", "40", "13"},          // X from 12.9
       {"[0, -0.0125, 1, 1]", "DB0,0,40,-1;", "40", "40"},        // Y from -0.5; 40.5 -> 40
       {"[0, 0, 0.0625, 1]", "DB0,0,2,0;", "40", "2"},            // 2.5 -> 2
@@ -123,14 +129,24 @@ TEST(CutCommandTest, MarkLineLayerGoesOffAndTheLoopEndsThere) {
     {"name": "LayerA", "shapes": [{"id": "a", "name": "A", "rect": [0, 0, 1, 1]}]},
     {"name": "MarkLayer", "shapes": [{"id": "ml", "name": "MarkLine", "rect": [0, 0, 3, 3]}]},
     {"name": "LayerB", "included": false, "shapes": [{"id": "b", "name": "B", "rect": [2, 2, 3, 3]}]},
-    {"name": "TraceLayer", "shapes": []})", R"("a", "ml", "b")"));
+    {"name": "TraceLayer", "shapes": []})",
+                          R"("a", "ml", "b")"));
   RunCutCommand(*world.program, world.toolbar);
 
   const auto expected = LogBuilder()
-      .Included("LayerA", true).Included("LayerA", true).Included("MarkLayer", false)
-      .Frame().Frame().Add("exportFile " + world.WorkPath("Bladesend1.tmp")).Add("finish").Frame()
-      .Included("LayerA", true).Included("MarkLayer", true).Included("LayerB", true)
-      .Included("TraceLayer", false).Build();
+                            .Included("LayerA", true)
+                            .Included("LayerA", true)
+                            .Included("MarkLayer", false)
+                            .Frame()
+                            .Frame()
+                            .Add("exportFile " + world.WorkPath("Bladesend1.tmp"))
+                            .Add("finish")
+                            .Frame()
+                            .Included("LayerA", true)
+                            .Included("MarkLayer", true)
+                            .Included("LayerB", true)
+                            .Included("TraceLayer", false)
+                            .Build();
   EXPECT_EQ(world.host->HostLog(), expected);
   EXPECT_EQ(world.Read("Bladesend1.tmp"),
             Overwritten(Preamble() + "PU0,0;PD40,0,40,40,0,40,0,0;SP0;", "DB0,0,120,0;\r\n"));
@@ -154,22 +170,32 @@ TEST(CutCommandTest, NamesMatchWithLetterCase) {
     {"name": "LayerA", "included": false, "shapes": [{"id": "a", "name": "markline", "rect": [0, 0, 1, 1]}]},
     {"name": "tracelayer", "shapes": []},
     {"name": "TraceLayer", "shapes": []},
-    {"name": "TraceLayer", "shapes": []})", R"("a")", R"("currentShape": null)"));
+    {"name": "TraceLayer", "shapes": []})",
+                          R"("a")", R"("currentShape": null)"));
   RunCutCommand(*world.program, world.toolbar);
   const auto expected = LogBuilder()
-      .Included("LayerA", true)
-      .Frame().Frame().Add("exportFile " + world.WorkPath("Bladesend1.tmp")).Add("finish").Frame()
-      .Included("LayerA", true).Included("tracelayer", true).Included("TraceLayer", false)
-      .Included("TraceLayer", false).Build();
+                            .Included("LayerA", true)
+                            .Frame()
+                            .Frame()
+                            .Add("exportFile " + world.WorkPath("Bladesend1.tmp"))
+                            .Add("finish")
+                            .Frame()
+                            .Included("LayerA", true)
+                            .Included("tracelayer", true)
+                            .Included("TraceLayer", false)
+                            .Included("TraceLayer", false)
+                            .Build();
   EXPECT_EQ(world.host->HostLog(), expected);
 }
 
 TEST(CutCommandTest, NothingSelectedShowsItsMessageAndRestoresLayersWithoutBusy) {
-  JobWorld world(Document(R"({"name": "Artwork", "shapes": []}, {"name": "TraceLayer", "shapes": []})", ""));
+  JobWorld world(
+      Document(R"({"name": "Artwork", "shapes": []}, {"name": "TraceLayer", "shapes": []})", ""));
   RunCutCommand(*world.program, world.toolbar);
-  EXPECT_EQ(world.toolbar.events, Lines({"message Please select a object!(Select cutting object(s)),"
-                                         "you can see operation video-How to cut out the image "
-                                         "directly?"}));
+  EXPECT_EQ(world.toolbar.events,
+            Lines({"message Please select a object!(Select cutting object(s)),"
+                   "you can see operation video-How to cut out the image "
+                   "directly?"}));
   EXPECT_EQ(world.host->HostLog(),
             LogBuilder().Included("Artwork", true).Included("TraceLayer", false).Build());
   EXPECT_FALSE(world.Exists("Bladesend1.tmp"));
@@ -193,12 +219,14 @@ TEST(CutCommandTest, HostFailuresEndTheCommandBackAtReady) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faults);
-    JobWorld world(CutDocument("[10, 150, 110, 200]", std::string(R"("faults": [)") + c.faults + "]"));
+    JobWorld world(
+        CutDocument("[10, 150, 110, 200]", std::string(R"("faults": [)") + c.faults + "]"));
     RunCutCommand(*world.program, world.toolbar);
     EXPECT_EQ(world.toolbar.events, c.events);
     EXPECT_FALSE(world.Exists("Bladesend1.tmp"));
     EXPECT_TRUE(world.platform->starts.empty());
-    for (const auto& line : world.host->HostLog()) EXPECT_EQ(line.find("exportFile"), std::string::npos) << line;
+    for (const auto& line : world.host->HostLog())
+      EXPECT_EQ(line.find("exportFile"), std::string::npos) << line;
   }
 }
 
@@ -251,8 +279,9 @@ TEST(CutCommandTest, FailedHeaderKeepsTheFirstJobSizeAndStartsNothing) {
 
 TEST(CutCommandTest, FailingPreparationStepsAreSkippedInSilence) {
   // Every bound read fails: the first job size is 0 by 0, the rest of the job goes on.
-  JobWorld world(CutDocument("[10, 150, 110, 200]",
-                             R"("faults": ["LeftX", "RightX", "TopY", "BottomY", "currentShape"])"));
+  JobWorld world(
+      CutDocument("[10, 150, 110, 200]",
+                  R"("faults": ["LeftX", "RightX", "TopY", "BottomY", "currentShape"])"));
   RunCutCommand(*world.program, world.toolbar);
   EXPECT_EQ(world.toolbar.events, Lines({"busy", "ready"}));
   EXPECT_EQ(world.Read("Bladesend1.tmp").substr(0, 18), "DB0,0,4400,6000;\r\n");

@@ -20,7 +20,6 @@
 
 namespace kerfline::testing {
 
-
 // The system's platform with a program folder of the test's own; program starts are recorded,
 // and a program that is not there fails to start as it would.
 class TestPlatform final : public ForwardingPlatform {
@@ -59,8 +58,8 @@ class JobWorld {
     std::filesystem::create_directories(programFolder);
     Install("Bladesend.exe");
     Install("Kerfline-Multi.exe");
-    host = std::make_unique<SimulatedHost>(
-        SimulatedHost::Parse(document, "test.json", root_.Path()));
+    host =
+        std::make_unique<SimulatedHost>(SimulatedHost::Parse(document, "test.json", root_.Path()));
     platform = std::make_unique<TestPlatform>(programFolder);
     program = std::make_unique<Program>(*platform, host->Factory());
     program->workFolder = workFolder;
@@ -119,7 +118,8 @@ namespace kerfline::testing {
 // in millimetres; layers and selection as JSON text.
 inline std::string Document(std::string_view layers, std::string_view selection,
                             std::string_view extra = "") {
-  std::string text = R"({"format": "kerfline-document/1", "pages": [{"name": "Page 1", "layers": [)";
+  std::string text =
+      R"({"format": "kerfline-document/1", "pages": [{"name": "Page 1", "layers": [)";
   text.append(layers).append(R"(]}], "selection": [)").append(selection).append("]");
   if (!extra.empty()) text.append(", ").append(extra);
   text.append("}");
@@ -127,8 +127,7 @@ inline std::string Document(std::string_view layers, std::string_view selection,
 }
 
 inline std::vector<std::string> FrameReset() {
-  return {"frame frameValueA 0", "frame frameValueB 0", "frame frameModeA 3",
-          "frame frameModeB 3"};
+  return {"frame frameValueA 0", "frame frameValueB 0", "frame frameModeA 3", "frame frameModeB 3"};
 }
 
 // Host log lines put together from pieces.

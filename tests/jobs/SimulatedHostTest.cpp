@@ -20,7 +20,9 @@ std::string Folder() {
   return folder.string();
 }
 
-SimulatedHost Parse(std::string_view text) { return SimulatedHost::Parse(text, "test.json", Folder()); }
+SimulatedHost Parse(std::string_view text) {
+  return SimulatedHost::Parse(text, "test.json", Folder());
+}
 
 // The operation a host call failed in, or "" when it did not fail.
 template <class Call>
@@ -43,9 +45,14 @@ TEST(SimulatedHostTest, RefusesBrokenDocumentsNamingFileAndProblem) {
        R"(test.json: format: must be "kerfline-document/1")"},
       {Document(R"({"name": "L", "shapes": [{"id": "a", "circle": [0, 0, 1]}]})", ""),
        R"(test.json: pages[0].layers[0].shapes[0]: unknown field "circle" (a shape has an id, a name and one geometry: rect, ellipse, paths or children))"},
-      {Document(R"({"name": "L", "shapes": [{"id": "a", "rect": [0, 0, 1, 1], "ellipse": [0, 0, 1, 1]}]})", ""),
-       "test.json: pages[0].layers[0].shapes[0]: a shape needs exactly one geometry: rect, ellipse, paths or children"},
-      {Document(R"({"name": "L", "shapes": [{"id": "a", "rect": [0, 0, 1, 1]}, {"id": "g", "children": [{"id": "a", "rect": [0, 0, 1, 1]}]}]})", ""),
+      {Document(
+           R"({"name": "L", "shapes": [{"id": "a", "rect": [0, 0, 1, 1], "ellipse": [0, 0, 1, 1]}]})",
+           ""),
+       "test.json: pages[0].layers[0].shapes[0]: a shape needs exactly one geometry: rect, "
+       "ellipse, paths or children"},
+      {Document(
+           R"({"name": "L", "shapes": [{"id": "a", "rect": [0, 0, 1, 1]}, {"id": "g", "children": [{"id": "a", "rect": [0, 0, 1, 1]}]}]})",
+           ""),
        R"(test.json: pages[0].layers[0].shapes[1].children[0].id: duplicate id "a")"},
       {Document(shape, R"("a", "zz")"), R"(test.json: selection[1]: no shape has the id "zz")"},
       {Document(shape, R"("a", "a")"), R"(test.json: selection[1]: "a" is selected twice)"},
@@ -53,12 +60,16 @@ TEST(SimulatedHostTest, RefusesBrokenDocumentsNamingFileAndProblem) {
        R"(test.json: faults[0]: "exportfile" is not a host operation)"},
       {Document(shape, R"("a")", R"("currentShape": "b")"),
        R"(test.json: currentShape: no shape has the id "b")"},
-      {Document(shape, "", R"("unit": "cm")"), R"(test.json: unit: must be "inch" or "mm", not "cm")"},
-      {Document(shape, "", R"("currentPage": 1)"), "test.json: currentPage: must be the index of a page, 0 to 0"},
+      {Document(shape, "", R"("unit": "cm")"),
+       R"(test.json: unit: must be "inch" or "mm", not "cm")"},
+      {Document(shape, "", R"("currentPage": 1)"),
+       "test.json: currentPage: must be the index of a page, 0 to 0"},
       {Document(R"({"name": "L", "shapes": [{"id": "a", "rect": [5, 0, 1, 1]}]})", ""),
-       "test.json: pages[0].layers[0].shapes[0].rect: must be [left, bottom, right, top] with left <= right and bottom <= top"},
+       "test.json: pages[0].layers[0].shapes[0].rect: must be [left, bottom, right, top] with left "
+       "<= right and bottom <= top"},
       {Document(R"({"name": "L", "shapes": [{"id": "a", "paths": [{"points": []}]}]})", ""),
-       "test.json: pages[0].layers[0].shapes[0].paths[0].points: must be a non-empty array of [x, y] points"},
+       "test.json: pages[0].layers[0].shapes[0].paths[0].points: must be a non-empty array of [x, "
+       "y] points"},
   };
   for (const auto& c : cases) {
     try {
@@ -72,20 +83,23 @@ TEST(SimulatedHostTest, RefusesBrokenDocumentsNamingFileAndProblem) {
     Parse("{\"format\": ");
     ADD_FAILURE() << "accepted text that is not JSON";
   } catch (const DocumentError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("test.json: not valid JSON: ", 0), 0u) << error.what();
+    EXPECT_EQ(std::string(error.what()).rfind("test.json: not valid JSON: ", 0), 0u)
+        << error.what();
   }
   const std::string missing = JoinPath(Folder(), "kerfline-no-such-document.json");
   try {
     SimulatedHost::Load(missing);
     ADD_FAILURE() << "loaded a missing file";
   } catch (const DocumentError& error) {
-    EXPECT_EQ(error.what(), missing + ": cannot be read: " +
-                                std::make_error_code(std::errc::no_such_file_or_directory).message());
+    EXPECT_EQ(error.what(),
+              missing + ": cannot be read: " +
+                  std::make_error_code(std::errc::no_such_file_or_directory).message());
   }
 }
 
 TEST(SimulatedHostTest, ReportsTheDocumentUnitUntilTheWholeFrameIsReset) {
-  auto host = Parse(Document(R"({"name": "L", "shapes": [{"id": "a", "rect": [25.4, 0, 50.8, 76.2]}]})", R"("a")"));
+  auto host = Parse(Document(
+      R"({"name": "L", "shapes": [{"id": "a", "rect": [25.4, 0, 50.8, 76.2]}]})", R"("a")"));
   auto app = host.CreateApplication();
   const auto leftX = [&] { return SelectionBound(*app->selectedShapes(), "LeftX"); };
   EXPECT_DOUBLE_EQ(leftX(), 1.0);
@@ -101,8 +115,9 @@ TEST(SimulatedHostTest, ReportsTheDocumentUnitUntilTheWholeFrameIsReset) {
   EXPECT_DOUBLE_EQ(leftX(), 25.4);
   EXPECT_DOUBLE_EQ(app->selectedShapes()->rangeHeight(), 76.2);
 
-  auto mm = Parse(Document(R"({"name": "L", "shapes": [{"id": "a", "rect": [25.4, 0, 50.8, 76.2]}]})",
-                           R"("a")", R"("unit": "mm")"));
+  auto mm =
+      Parse(Document(R"({"name": "L", "shapes": [{"id": "a", "rect": [25.4, 0, 50.8, 76.2]}]})",
+                     R"("a")", R"("unit": "mm")"));
   EXPECT_DOUBLE_EQ(SelectionBound(*mm.CreateApplication()->selectedShapes(), "LeftX"), 25.4);
 }
 
@@ -132,7 +147,7 @@ TEST(SimulatedHostTest, BoundsOfShapesGroupsAndRanges) {
   EXPECT_EQ(range->rangeHeight(), 24);
   EXPECT_EQ(app->selectedShapes()->shapeCount(), 2);
   EXPECT_EQ(app->currentPage()->pageShapes().size(), 2u);  // top-level shapes only
-  EXPECT_EQ(app->currentShape()->shapeName(), "E");          // the first selected by default
+  EXPECT_EQ(app->currentShape()->shapeName(), "E");        // the first selected by default
   EXPECT_EQ(FailedOperation([&] { shapes->item("e"); }), "item");
   EXPECT_EQ(FailedOperation([&] { app->currentPage()->layers()->item("l"); }), "item");
 }
@@ -166,10 +181,11 @@ TEST(SimulatedHostTest, DeepNestingLoadsInLinearWorkUpToItsLimitAndIsRefusedBeyo
   EXPECT_EQ(range->positionX(), 1);
   EXPECT_EQ(range->rangeHeight(), 2);
 
-  const std::string tooDeep = LoadError(
-      Document(R"({"name": "L", "shapes": [)" + NestedGroups(256) + "]}", ""));
+  const std::string tooDeep =
+      LoadError(Document(R"({"name": "L", "shapes": [)" + NestedGroups(256) + "]}", ""));
   EXPECT_NE(tooDeep.find("groups nested deeper than 256 levels are not accepted"),
-            std::string::npos) << tooDeep;
+            std::string::npos)
+      << tooDeep;
   EXPECT_EQ(tooDeep.rfind("test.json: pages[0].layers[0].shapes[0].children[0]", 0), 0u);
 
   // A value under a key the loader ignores is bounded too, as saving walks it all: 1024 levels
@@ -263,15 +279,22 @@ TEST_F(ExportTest, WritesPreamblePathsOfIncludedLayersAndTrailer) {
 
 TEST_F(ExportTest, ScalesAndRoundsHalvesToEven) {
   // 0.0125 mm is half a unit, 0.0375 mm one and a half.
-  EXPECT_EQ(Export(R"({"name": "L", "shapes": [{"id": "p", "paths": [{"points": [[0.0125, 0.0375], [10, -10]]}]}]})", R"("p")"),
-            Preamble() + "PU0,2;PD400,-400;SP0;");
-  EXPECT_EQ(Export(R"({"name": "L", "shapes": [{"id": "p", "paths": [{"points": [[0.0125, 0.0375], [10, -10]]}]}]})", R"("p")", 50),
-            Preamble() + "PU0,1;PD200,-200;SP0;");
+  EXPECT_EQ(
+      Export(
+          R"({"name": "L", "shapes": [{"id": "p", "paths": [{"points": [[0.0125, 0.0375], [10, -10]]}]}]})",
+          R"("p")"),
+      Preamble() + "PU0,2;PD400,-400;SP0;");
+  EXPECT_EQ(
+      Export(
+          R"({"name": "L", "shapes": [{"id": "p", "paths": [{"points": [[0.0125, 0.0375], [10, -10]]}]}]})",
+          R"("p")", 50),
+      Preamble() + "PU0,1;PD200,-200;SP0;");
 }
 
 TEST_F(ExportTest, EllipseStepsFollowTheCurveResolution) {
   // A coarse resolution gives the least polygon, 8 steps from (cx + rx, cy) counter-clockwise.
-  EXPECT_EQ(Export(R"({"name": "L", "shapes": [{"id": "e", "ellipse": [0, 0, 1, 1]}]})", R"("e")", 100, 1),
+  EXPECT_EQ(Export(R"({"name": "L", "shapes": [{"id": "e", "ellipse": [0, 0, 1, 1]}]})", R"("e")",
+                   100, 1),
             Preamble() + "PU40,0;PD28,28,0,40,-28,28,-40,0,-28,-28,0,-40,28,-28,40,0;SP0;");
 
   const struct {
@@ -297,8 +320,10 @@ TEST_F(ExportTest, RefusesOtherFiltersAndRanges) {
   host_ = std::make_unique<SimulatedHost>(Parse(Document(R"({"name": "L", "shapes": []})", "")));
   auto app = host_->CreateApplication();
   auto document = app->currentDocument();
-  EXPECT_EQ(FailedOperation([&] { document->exportFile(path_, 1280, 2, nullptr, nullptr); }), "exportFile");
-  EXPECT_EQ(FailedOperation([&] { document->exportFile(path_, 1281, 1, nullptr, nullptr); }), "exportFile");
+  EXPECT_EQ(FailedOperation([&] { document->exportFile(path_, 1280, 2, nullptr, nullptr); }),
+            "exportFile");
+  EXPECT_EQ(FailedOperation([&] { document->exportFile(path_, 1281, 1, nullptr, nullptr); }),
+            "exportFile");
   auto filter = document->exportFile(path_, 1281, 2, nullptr, nullptr);
   EXPECT_EQ(FailedOperation([&] { filter->putProperty("ScaleFactor", true); }), "ScaleFactor");
   EXPECT_EQ(FailedOperation([&] { filter->putProperty("Colour", 1.0); }), "Colour");
@@ -308,11 +333,13 @@ TEST_F(ExportTest, RefusesOtherFiltersAndRanges) {
 TEST(SimulatedHostTest, LogsDocumentChangesAndSavesTheLayerFlags) {
   const std::string folder = JoinPath(Folder(), "kerfline-sim-save");
   std::filesystem::remove_all(folder);
-  auto host = SimulatedHost::Parse(Document(R"({"name": "A", "shapes": []}, {"name": "B", "included": false})", ""),
-                                   "test.json", folder);
+  auto host = SimulatedHost::Parse(
+      Document(R"({"name": "A", "shapes": []}, {"name": "B", "included": false})", ""), "test.json",
+      folder);
   // The user data folder and the filter's settings folder are there, as an installed host has them.
   EXPECT_EQ(host.UserDataFolder(), JoinPath(folder, "host-data"));
-  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(host.UserDataFolder()) / "CorelDRAW12" / "_default"));
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(host.UserDataFolder()) /
+                                            "CorelDRAW12" / "_default"));
 
   auto app = host.CreateApplication();
   resetDocumentFrame(*app);

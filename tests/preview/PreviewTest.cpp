@@ -33,20 +33,24 @@ class NoMessages : public MessageSink {
 // The exporter's 80-byte preamble, then four shapes: a triangle across the first boundary, a
 // line from the first strip into the third, a square inside the third and a rectangle across
 // the second boundary.
-const std::string kDrawing =
-    "IN;" + std::string(77, ';') +
-    "PU1000,2000;PD2000,3500,3000,2000,1000,2000;"
-    "PU3200,1000;PD4200,6000;"
-    "PU1000,5500;PD2000,5500,2000,6500,1000,6500,1000,5500;"
-    "PU2500,4000;PD3000,4000,3000,5500,2500,5500,2500,4000;"
-    "SP0;";
+const std::string kDrawing = "IN;" + std::string(77, ';') +
+                             "PU1000,2000;PD2000,3500,3000,2000,1000,2000;"
+                             "PU3200,1000;PD4200,6000;"
+                             "PU1000,5500;PD2000,5500,2000,6500,1000,6500,1000,5500;"
+                             "PU2500,4000;PD3000,4000,3000,5500,2500,5500,2500,4000;"
+                             "SP0;";
 
 // The mark line from (10, 20) mm to (110, 170) mm with two "TMark" shapes: strips of 2000
 // plotter units from 800, boundaries at 2800 and 4800.
 void MakeThreeStripJob(const TestFolder& folder) {
   TestFolder::Write(folder.File("MS.plt"), kDrawing);
   NoMessages messages;
-  DivideSegments(folder.Path(), 3, [] { return MarkLineMm{170.0, 20.0}; }, messages);
+  DivideSegments(
+      folder.Path(), 3,
+      [] {
+        return MarkLineMm{170.0, 20.0};
+      },
+      messages);
   ASSERT_TRUE(messages.shown.empty());
   // As the contour job completes them: each strip's mark box, then the job header over MS.plt.
   AppendToFile(folder.File("f1.plt"), "TB4000,2000,4400,800;\r\nSB0;\r\n");
@@ -108,18 +112,16 @@ TEST(Preview, ThreeStripJobShowsStripsBoundariesMarkBoxesAndCuts) {
   EXPECT_TRUE(notes.empty());
 
   // One group per strip, in its own colour, and the whole job behind them.
-  EXPECT_EQ(Matches(svg, kStripGroup),
-            (Found{{"f1", "1", "f1.plt", "#1f77b4"},
-                   {"f2", "2", "f2.plt", "#e6550d"},
-                   {"f3", "3", "f3.plt", "#2ca02c"}}));
+  EXPECT_EQ(Matches(svg, kStripGroup), (Found{{"f1", "1", "f1.plt", "#1f77b4"},
+                                              {"f2", "2", "f2.plt", "#e6550d"},
+                                              {"f3", "3", "f3.plt", "#2ca02c"}}));
   EXPECT_EQ(Matches(svg, R"re(<g id="whole-job" class="whole-job" data-file="(MS.plt)")re").size(),
             1u);
   EXPECT_LT(svg.find("id=\"whole-job\""), svg.find("id=\"f1\""));  // drawn first, underneath
 
   // Boundaries from the mark boxes: the bottom of strips 2 and 3.
   EXPECT_EQ(Matches(svg, kBoundary),
-            (Found{{"2800", "f1.plt f2.plt", "-2800"},
-                   {"4800", "f2.plt f3.plt", "-4800"}}));
+            (Found{{"2800", "f1.plt f2.plt", "-2800"}, {"4800", "f2.plt f3.plt", "-4800"}}));
 
   // Each strip's mark box W,L,X,Y: right edge X, bottom Y, W wide, L high.
   EXPECT_EQ(Matches(svg, kMarkBox),
@@ -131,12 +133,10 @@ TEST(Preview, ThreeStripJobShowsStripsBoundariesMarkBoxesAndCuts) {
   // Where the splitter cut: the triangle's sides at 2800 (x = 1000 + 800/1500 * 1000 and
   // 2000 + 700/1500 * 1000), the long line at 2800 and 4800 (x = 3200 + 1800/5000 * 1000 and
   // 3200 + 3800/5000 * 1000), the rectangle's sides at 4800.
-  EXPECT_EQ(CutPointsOf(svg), (std::set<std::pair<int, int>>{{1533, 2800},
-                   {2467, 2800},
-                   {3560, 2800},
-                   {2500, 4800},
-                   {3000, 4800},
-                   {3960, 4800}}));
+  EXPECT_EQ(
+      CutPointsOf(svg),
+      (std::set<std::pair<int, int>>{
+          {1533, 2800}, {2467, 2800}, {3560, 2800}, {2500, 4800}, {3000, 4800}, {3960, 4800}}));
   EXPECT_EQ(preview.strips, 3);
   EXPECT_EQ(Matches(svg, kBoundaryLabel), (Found{{"y 2800"}, {"y 4800"}}));
   EXPECT_EQ(svg.find("class=\"moves\""), std::string::npos);
@@ -196,19 +196,21 @@ TEST(Preview, BoundariesFromTheCutsOrFromTheMarkBoxes) {
   TestFolder job, out;
   TestFolder::Write(job.File("MS.plt"), kDrawing);
   NoMessages messages;
-  DivideSegments(job.Path(), 3, [] { return MarkLineMm{170.0, 20.0}; }, messages);
+  DivideSegments(
+      job.Path(), 3,
+      [] {
+        return MarkLineMm{170.0, 20.0};
+      },
+      messages);
   std::vector<std::string> notes;
   Preview preview = PreviewOf({job.Path()}, out, notes);
-  EXPECT_EQ(Matches(preview.svg, kBoundaryHeight),
-            (Found{{"2800"}, {"4800"}}));
+  EXPECT_EQ(Matches(preview.svg, kBoundaryHeight), (Found{{"2800"}, {"4800"}}));
 
   AppendToFile(job.File("f2.plt"), "TB4000,1999,4400,2799;\r\nSB0;\r\n");
   preview = PreviewOf({job.Path()}, out, notes);
-  EXPECT_EQ(Matches(preview.svg, kBoundaryHeight),
-            (Found{{"2799"}, {"4798"}}));
+  EXPECT_EQ(Matches(preview.svg, kBoundaryHeight), (Found{{"2799"}, {"4798"}}));
   EXPECT_EQ(Matches(preview.svg, kBoundaryLabel),
-            (Found{{"y 2799, cut at 2800"},
-                   {"y 4798, cut at 4800"}}));
+            (Found{{"y 2799, cut at 2800"}, {"y 4798, cut at 4800"}}));
 }
 
 TEST(Preview, JobFileIsDrawnWithItsHeaderOrMarkBox) {
@@ -225,8 +227,7 @@ TEST(Preview, JobFileIsDrawnWithItsHeaderOrMarkBox) {
 
   TestFolder::Write(job.File("Bladesend1.tmp"), "DB0,0,4400,-400;\r\n;;;PU400,800;PD4400,800;");
   svg = PreviewOf({job.File("Bladesend1.tmp")}, out, notes).svg;
-  EXPECT_EQ(Matches(svg, kHeaderBox),
-            (Found{{"0,0,4400,-400", "0", "0", "4400", "400"}}));
+  EXPECT_EQ(Matches(svg, kHeaderBox), (Found{{"0,0,4400,-400", "0", "0", "4400", "400"}}));
 }
 
 TEST(Preview, NamesEscapedAndMissingPathsRefused) {
@@ -247,9 +248,8 @@ TEST(Preview, PointsBeyond32BitsAreDrawnAndTheFarthestAt10To18) {
   TestFolder::Write(far, "PU3000000000,-3000000000;PD-9223372036854775808,9223372036854775807;");
   std::vector<std::string> notes;
   const Preview preview = PreviewOf({far}, out, notes);
-  EXPECT_NE(preview.svg.find(
-                "<path class=\"cut\" d=\"M3000000000 3000000000 L-1000000000000000000 "
-                "-1000000000000000000\"/>"),
+  EXPECT_NE(preview.svg.find("<path class=\"cut\" d=\"M3000000000 3000000000 L-1000000000000000000 "
+                             "-1000000000000000000\"/>"),
             std::string::npos);
   // The drawing spans 10^18 + 3 * 10^9 units; the margin is 40 thousandths of that.
   EXPECT_EQ(preview.view.left, -1040000000120000000);
@@ -291,8 +291,8 @@ TEST(PreviewFileFor, RoleByName) {
   EXPECT_EQ(role("w\\ms.PLT"), std::make_pair(PreviewRole::kWholeJob, 0));
   EXPECT_EQ(role("w/f12.plt"), std::make_pair(PreviewRole::kSegment, 12));
   EXPECT_EQ(role("F3.PLT"), std::make_pair(PreviewRole::kSegment, 3));
-  for (const char* other : {"f0.plt", "f01.plt", "f.plt", "fx.plt", "f1.tmp", "f1234567890.plt",
-                            "Bladesend1.tmp"}) {
+  for (const char* other :
+       {"f0.plt", "f01.plt", "f.plt", "fx.plt", "f1.tmp", "f1234567890.plt", "Bladesend1.tmp"}) {
     EXPECT_EQ(role(other), std::make_pair(PreviewRole::kJob, 0)) << other;
   }
 }

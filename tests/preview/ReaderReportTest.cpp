@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "preview/ReaderReport.h"
 #include "preview/JobFile.h"
+#include "preview/ReaderReport.h"
 #include "tests/support/TestFolder.h"
 
 namespace kerfline {
@@ -146,10 +146,13 @@ TEST(JobLines, FoundOnlyWhereTheToolbarWritesThem) {
   const LinesCase cases[] = {
       {"header then host bytes cut mid-command", "DB0,0,-40,7;\r\n,5;PU1,1;", {"DB0,0,-40,7;"}, {}},
       {"lines appended twice to a strip of an earlier job",
-       "PU1,2;TB1,2,3,4;\r\nSB0;\r\nTB5,6,7,8;\r\nSB0;\r\n", {},
+       "PU1,2;TB1,2,3,4;\r\nSB0;\r\nTB5,6,7,8;\r\nSB0;\r\n",
+       {},
        {"TB1,2,3,4;", "SB0;", "TB5,6,7,8;", "SB0;"}},
-      {"a file of nothing but the two lines counts them once", "TB1,2,3,4;\r\nSB0;\r\n",
-       {"TB1,2,3,4;", "SB0;"}, {}},
+      {"a file of nothing but the two lines counts them once",
+       "TB1,2,3,4;\r\nSB0;\r\n",
+       {"TB1,2,3,4;", "SB0;"},
+       {}},
       {"wrong count of numbers", "TB1,2,3;\r\nPU1,1;DB0,0,1;", {}, {}},
       {"not a whole number", "SB1.5;\r\nPU1,1;SB-;", {}, {}},
       {"letters in lower case are not the toolbar's", "tb1,2,3,4;PU1,1;", {}, {}},

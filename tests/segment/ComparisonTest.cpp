@@ -15,9 +15,10 @@ TEST(SplitterComparison, RandomJobsGiveTheBytesAndMessagesOfTheLiteralRules) {
     if (!expected) continue;
     const SplitResult actual = FastSplit(job.plt, job.segmentCount, job.markTop, job.markBottom);
     ASSERT_EQ(actual, *expected) << "seed " << seed << "\nN=" << job.segmentCount
-                                 << " top=" << job.markTop << " bottom=" << job.markBottom
-                                 << "\n" << job.plt << "\nexpected:\n" << Describe(*expected)
-                                 << "actual:\n" << Describe(actual);
+                                 << " top=" << job.markTop << " bottom=" << job.markBottom << "\n"
+                                 << job.plt << "\nexpected:\n"
+                                 << Describe(*expected) << "actual:\n"
+                                 << Describe(actual);
     ++compared;
   }
   EXPECT_GT(compared, 3000);

@@ -22,10 +22,13 @@ const std::string kBreak = "\r\n\r\n";
 class DivideSegmentsTest : public ::testing::Test {
  protected:
   void Divide(int32_t segments, MarkLineMm mark) {
-    DivideSegments(folder.Path(), segments, [&] {
-      ++markReads;
-      return mark;
-    }, messages);
+    DivideSegments(
+        folder.Path(), segments,
+        [&] {
+          ++markReads;
+          return mark;
+        },
+        messages);
   }
   std::optional<std::string> Strip(int k) const {
     return TestFolder::Read(folder.File(StripFileName(k)));
@@ -65,8 +68,8 @@ TEST_F(DivideSegmentsTest, MissingDrawingStopsBeforeTheMarkLineAndWritesNothing)
 
 TEST_F(DivideSegmentsTest, MarkLineThatCannotBeReadStopsInSilence) {
   TestFolder::Write(folder.File("MS.plt"), "PU0,0;PD300,3000;");
-  DivideSegments(folder.Path(), 3, []() -> MarkLineMm { throw RunTimeError(91, "no mark line"); },
-                 messages);
+  DivideSegments(
+      folder.Path(), 3, []() -> MarkLineMm { throw RunTimeError(91, "no mark line"); }, messages);
   EXPECT_EQ(Strip(1), std::nullopt);
   EXPECT_TRUE(messages.texts.empty());
 }
@@ -96,10 +99,19 @@ TEST_F(DivideSegmentsTest, FolderThatTakesNoFileStopsTheJobButNotTheCaller) {
   TestFolder::Write(folder.File("MS.plt"), "PU0,0;PD300,3000;");
   const std::string missing = folder.File("no-such-folder");
   SegmentFiles nowhere(missing);
-  EXPECT_THROW(SplitPltFile(folder.File("MS.plt"), nowhere, 3, [] { return MarkLineMm{75, 0}; },
-                            messages),
+  EXPECT_THROW(SplitPltFile(
+                   folder.File("MS.plt"), nowhere, 3,
+                   [] {
+                     return MarkLineMm{75, 0};
+                   },
+                   messages),
                RunTimeError);
-  EXPECT_NO_THROW(DivideSegments(missing, 3, [] { return MarkLineMm{75, 0}; }, messages));
+  EXPECT_NO_THROW(DivideSegments(
+      missing, 3,
+      [] {
+        return MarkLineMm{75, 0};
+      },
+      messages));
   EXPECT_TRUE(messages.texts.empty());
 }
 
@@ -115,8 +127,8 @@ TEST_F(DivideSegmentsTest, FailedWriteIsTheWritersFailureAndTheNextStripFollows)
     return "Error 57 (Device I/O error: write to " + folder.File(StripFileName(k)) +
            " failed) in procedure " + procedure + " of Form frmMain";
   };
-  EXPECT_EQ(messages.texts, (std::vector<std::string>{failure(1, "PrintFirstPart"),
-                                                      failure(2, "Command1_Click")}));
+  EXPECT_EQ(messages.texts,
+            (std::vector<std::string>{failure(1, "PrintFirstPart"), failure(2, "Command1_Click")}));
   EXPECT_EQ(Strip(1)->size(), 40u);
   EXPECT_EQ(Strip(3), "PU200,2000;PD200,2000;PD300,3000;");
 }
@@ -126,8 +138,12 @@ TEST_F(DivideSegmentsTest, LinkPlantedForAStripIsNeverWrittenThrough) {
   TestFolder::Write(folder.File("victim"), "not yours");
   std::filesystem::create_symlink(folder.File("victim"), folder.File("f2.plt"));
   SegmentFiles files(folder.Path());
-  EXPECT_THROW(SplitPltFile(folder.File("MS.plt"), files, 3,
-                            [] { return MarkLineMm{75, 0}; }, messages),
+  EXPECT_THROW(SplitPltFile(
+                   folder.File("MS.plt"), files, 3,
+                   [] {
+                     return MarkLineMm{75, 0};
+                   },
+                   messages),
                RunTimeError);
   EXPECT_EQ(TestFolder::Read(folder.File("victim")), "not yours");
   EXPECT_EQ(Strip(1), "PU0,0;PD0,0;PD100,1000;PU100,1000;");

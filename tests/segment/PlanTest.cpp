@@ -20,13 +20,13 @@ struct PlanCase {
 
 const PlanCase kPlanCases[] = {
     {7000, 1000, 3, 2000, 3, {}},
-    {1, 0, 2, 0, 0, kZeroSegmentLengthMessage},       // 0.5 rounds to even 0
-    {3, 0, 2, 2, 2, {}},                              // 1.5 rounds to 2
-    {105, 100, 2, 2, 2, {}},                          // 2.5 rounds to even 2
-    {7, 0, 2, 4, 2, {}},                              // 3.5 rounds to 4
-    {2, 0, 1, 2, 0, kEnterSegmentAgainMessage},       // S = H
-    {0, 10, 2, -5, 0, kSegmentTooLongMessage},        // H < S < 0
-    {0, 1, 2, 0, 0, kZeroSegmentLengthMessage},       // H = -1: S rounds to 0
+    {1, 0, 2, 0, 0, kZeroSegmentLengthMessage},  // 0.5 rounds to even 0
+    {3, 0, 2, 2, 2, {}},                         // 1.5 rounds to 2
+    {105, 100, 2, 2, 2, {}},                     // 2.5 rounds to even 2
+    {7, 0, 2, 4, 2, {}},                         // 3.5 rounds to 4
+    {2, 0, 1, 2, 0, kEnterSegmentAgainMessage},  // S = H
+    {0, 10, 2, -5, 0, kSegmentTooLongMessage},   // H < S < 0
+    {0, 1, 2, 0, 0, kZeroSegmentLengthMessage},  // H = -1: S rounds to 0
     {0, 0, 5, 0, 0, kZeroSegmentLengthMessage},
     {-100, -400, 4, 75, 4, {}},
 };
@@ -59,12 +59,12 @@ TEST(PlanSegments, MarkHeightBeyond32BitsIsAnOverflow) {
 
 TEST(BoundaryAndCrossing, ThirtyTwoBitArithmetic) {
   EXPECT_EQ(BoundaryY(1000, 2, 2000), 5000);
-  EXPECT_EQ(BoundaryY(-2000000000, 2, 1000000000), 0);  // the product just fits
+  EXPECT_EQ(BoundaryY(-2000000000, 2, 1000000000), 0);                // the product just fits
   EXPECT_THROW(BoundaryY(-2000000000, 3, 1000000000), RunTimeError);  // product overflows
   EXPECT_THROW(BoundaryY(2000000000, 1, 200000000), RunTimeError);    // sum overflows
   EXPECT_EQ(CrossingX(0, 0, 1000, 5000, 3000), 600);
-  EXPECT_EQ(CrossingX(0, 0, 5, 2, 1), 2);   // 2.5 to even
-  EXPECT_EQ(CrossingX(0, 0, 7, 2, 1), 4);   // 3.5 to even
+  EXPECT_EQ(CrossingX(0, 0, 5, 2, 1), 2);  // 2.5 to even
+  EXPECT_EQ(CrossingX(0, 0, 7, 2, 1), 4);  // 3.5 to even
   EXPECT_EQ(CrossingX(0, 0, -5, 2, 1), -2);
   EXPECT_THROW(CrossingX(0, 5, 10, 5, 5), RunTimeError);  // a horizontal line has no crossing
 }

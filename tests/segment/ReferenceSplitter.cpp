@@ -303,8 +303,9 @@ std::optional<SplitResult> ReferenceSplit(std::string_view plt, int32_t segmentC
       state.CurrentSegment = k;
       PlanSegments(state, sink);
       if (state.PlannedSegments == 0) continue;
-      Segment segment{table.x, table.y, Strokes(table), state.MarkBottom,
-                      state.SegmentLength, segmentCount, k, {}, 0};
+      Segment segment{
+          table.x, table.y, Strokes(table), state.MarkBottom, state.SegmentLength, segmentCount, k,
+          {},      0};
       if ((segment.bounds.size() - 1) % 2 == 1) {
         result.messages.emplace_back(kOddStrokeBoundsMessage);
       }

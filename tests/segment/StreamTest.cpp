@@ -64,8 +64,8 @@ TEST(SplitterStream, TallRandomJobsGiveTheBytesAndMessagesOfTheLiteralRules) {
     if (!expected) continue;
     const SplitResult actual = FastSplit(job.plt, job.segmentCount, job.markTop, job.markBottom);
     ASSERT_EQ(actual, *expected) << "seed " << seed << "\nN=" << job.segmentCount
-                                 << " top=" << job.markTop << " bottom=" << job.markBottom
-                                 << "\n" << job.plt;
+                                 << " top=" << job.markTop << " bottom=" << job.markBottom << "\n"
+                                 << job.plt;
     ++compared;
   }
   EXPECT_GT(compared, 1000);
@@ -77,8 +77,12 @@ SplitResult SplitFile(const std::string& plt, int32_t strips, int32_t top, int32
   TestFolder::Write(folder.File("MS.plt"), plt);
   RecordedMessages messages;
   SegmentFiles files(folder.Path());
-  SplitPltFile(folder.File("MS.plt"), files, strips,
-               [&] { return MarkLineMm{top / 40.0, bottom / 40.0}; }, messages);
+  SplitPltFile(
+      folder.File("MS.plt"), files, strips,
+      [&] {
+        return MarkLineMm{top / 40.0, bottom / 40.0};
+      },
+      messages);
   SplitResult result;
   for (int k = 1; k <= strips; ++k) {
     result.segments.push_back(TestFolder::Read(folder.File(StripFileName(k))));

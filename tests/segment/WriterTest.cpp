@@ -26,43 +26,76 @@ struct JobCase {
 
 const JobCase kJobCases[] = {
     {"first writer lifts and lowers the pen at the boundary",
-     "PU100,2000;PD100,4000,300,4000,300,2000;PU0,0;", 2, 6000, 0,
+     "PU100,2000;PD100,4000,300,4000,300,2000;PU0,0;",
+     2,
+     6000,
+     0,
      {"PU100,2000;PD100,2000;PD100,3000;PU100,3000;PU300,3000;PD300,3000;PD300,2000;",
       "PU100,3000;PD100,3000;PD100,4000;PD300,4000;PD300,3000;PU300,3000;"},
      {}},
-    {"whole job of three segments with boundary pieces", "PU0,0;PD300,3000;", 3, 3000, 0,
+    {"whole job of three segments with boundary pieces",
+     "PU0,0;PD300,3000;",
+     3,
+     3000,
+     0,
      {"PU0,0;PD0,0;PD100,1000;PU100,1000;",
       "PU100,1000;PD100,1000;PD200,2000;PU200,2000;PD200,2000;PD200,2000;" + kBreak +
           "PU200,2000;" + kBreak,
       "PU200,2000;PD200,2000;PD300,3000;"},
      {}},
-    {"line leaving the first segment", "PU0,0;PD1000,5000;", 2, 6000, 0,
-     {"PU0,0;PD0,0;PD600,3000;PU600,3000;", "PU600,3000;PD600,3000;PD1000,5000;"}, {}},
-    {"crossing halfway rounds to even", "PU0,0;PD5,2;", 2, 2, 0,
-     {"PU0,0;PD0,0;PD2,1;PU2,1;", "PU2,1;PD2,1;PD5,2;"}, {}},
-    {"point on the boundary then above: zero-length leave", "PU0,0;PD0,3000,10,4000;", 2, 6000,
+    {"line leaving the first segment",
+     "PU0,0;PD1000,5000;",
+     2,
+     6000,
      0,
-     {"PU0,0;PD0,0;PD0,3000;PD0,3000;PU0,3000;",
-      "PU0,3000;PD0,3000;PD0,3000;PD10,4000;"},
+     {"PU0,0;PD0,0;PD600,3000;PU600,3000;", "PU600,3000;PD600,3000;PD1000,5000;"},
      {}},
-    {"strokes wholly outside write nothing", "PU0,5000;PD10,5000;PU0,0;PD10,100;PU0,0;", 2,
-     6000, 0, {"PU0,0;PD0,0;PD10,100;", "PU0,5000;PD0,5000;PD10,5000;"}, {}},
-    {"one boundary crossed in a middle segment, no piece", "PU0,500;PD100,1500;", 3, 3000, 0,
+    {"crossing halfway rounds to even",
+     "PU0,0;PD5,2;",
+     2,
+     2,
+     0,
+     {"PU0,0;PD0,0;PD2,1;PU2,1;", "PU2,1;PD2,1;PD5,2;"},
+     {}},
+    {"point on the boundary then above: zero-length leave",
+     "PU0,0;PD0,3000,10,4000;",
+     2,
+     6000,
+     0,
+     {"PU0,0;PD0,0;PD0,3000;PD0,3000;PU0,3000;", "PU0,3000;PD0,3000;PD0,3000;PD10,4000;"},
+     {}},
+    {"strokes wholly outside write nothing",
+     "PU0,5000;PD10,5000;PU0,0;PD10,100;PU0,0;",
+     2,
+     6000,
+     0,
+     {"PU0,0;PD0,0;PD10,100;", "PU0,5000;PD0,5000;PD10,5000;"},
+     {}},
+    {"one boundary crossed in a middle segment, no piece",
+     "PU0,500;PD100,1500;",
+     3,
+     3000,
+     0,
      {"PU0,500;PD0,500;PD50,1000;PU50,1000;",
       "PU50,1000;" + kBreak + "PD50,1000;" + kBreak + "PD100,1500;", ""},
      {}},
     {"line from the first boundary over two bands gets its pieces twice",
-     "PU0,1000;PD0,3500;", 4, 4000, 0,
+     "PU0,1000;PD0,3500;",
+     4,
+     4000,
+     0,
      {"PU0,1000;PD0,1000;PD0,1000;PU0,1000;",
       "PU0,1000;PD0,1000;PD0,2000;" + kBreak + "PU0,2000;" + kBreak +
-          "PU0,1000;PD0,1000;PD0,2000;" +
-          "PU0,2000;PD0,2000;PD0,2000;" + kBreak + "PU0,2000;" + kBreak +
-          "PU0,2000;PD0,2000;PD0,2000;" + kBreak + "PU0,2000;" + kBreak,
+          "PU0,1000;PD0,1000;PD0,2000;" + "PU0,2000;PD0,2000;PD0,2000;" + kBreak + "PU0,2000;" +
+          kBreak + "PU0,2000;PD0,2000;PD0,2000;" + kBreak + "PU0,2000;" + kBreak,
       "PU0,2000;" + kBreak + "PD0,2000;" + kBreak + "PD0,2000;" +
           "PU0,2000;PD0,2000;PD0,3000;PU0,2000;PD0,2000;PD0,3000;",
       "PU0,3000;PD0,3000;PD0,3500;"},
      {}},
-    {"line falling from inside segment 2 below B gets piece 0", "PU0,1500;PD0,-600;", 3, 3000,
+    {"line falling from inside segment 2 below B gets piece 0",
+     "PU0,1500;PD0,-600;",
+     3,
+     3000,
      0,
      {"PU0,1000;PD0,1000;PD0,-600;",
       "PU0,1500;PD0,1500;PD0,1000;" + kBreak + "PU0,1000;" + kBreak +
@@ -71,33 +104,53 @@ const JobCase kJobCases[] = {
       ""},
      {}},
     {"line falling from above the mark gets pieces down to the first boundary",
-     "PU0,3500;PD0,500;", 3, 3000, 0,
+     "PU0,3500;PD0,500;",
+     3,
+     3000,
+     0,
      {"PU0,1000;PD0,1000;PD0,500;",
       "PU0,2000;PD0,2000;PD0,2000;" + kBreak + "PU0,2000;" + kBreak + "PU0,1000;PD0,1000;PD0,2000;",
       "PU0,3500;PD0,3500;PD0,2000;PU0,2000;"},
      {}},
     {"odd stroke count: one message per segment, the unpaired entry unused",
-     "PD10,10;PU0,0;", 3, 3000, 0, {"", "", ""}, {kOdd, kOdd, kOdd}},
-    {"invalid plan: a message per segment and no file", "PU0,0;PD1,1;", 2, 1, 0,
+     "PD10,10;PU0,0;",
+     3,
+     3000,
+     0,
+     {"", "", ""},
+     {kOdd, kOdd, kOdd}},
+    {"invalid plan: a message per segment and no file",
+     "PU0,0;PD1,1;",
+     2,
+     1,
+     0,
      {std::nullopt, std::nullopt},
      {std::string(kZeroSegmentLengthMessage), std::string(kZeroSegmentLengthMessage)}},
     {"coordinate too large: each writer reports it and keeps what it wrote",
-     "PU1,1;PD2,99999999999999999999;PU0,0;", 3, 3000, 0, {"PU1,1;PD1,1;", "", ""},
+     "PU1,1;PD2,99999999999999999999;PU0,0;",
+     3,
+     3000,
+     0,
+     {"PU1,1;PD1,1;", "", ""},
      {kCoordinateFailure + "PrintFirstPart of Form frmMain",
       kCoordinateFailure + "AddPoints of Form frmMain",
       kCoordinateFailure + "Command1_Click of Form frmMain",
       kCoordinateFailure + "PrintSecondPart of Form frmMain"}},
     // Table values are whole numbers of 64 bits; only what the writers compute is 32-bit.
     {"values beyond 32 bits on both sides of the boundary",
-     "PU0,0;PD0,3000.000000;PU5,5;PD100,100;PU0,0;", 2, 2000, 0,
-     {"PU0,0;PD0,0;PD0,1000;PU0,1000;PU5,5;PD5,5;PD100,100;",
-      "PU0,1000;PD0,1000;PD0,3000000000;"},
+     "PU0,0;PD0,3000.000000;PU5,5;PD100,100;PU0,0;",
+     2,
+     2000,
+     0,
+     {"PU0,0;PD0,0;PD0,1000;PU0,1000;PU5,5;PD5,5;PD100,100;", "PU0,1000;PD0,1000;PD0,3000000000;"},
      {}},
     {"values beyond 32 bits written back exactly in every segment",
      "PU-5000000000,1500;PD5000000000,1500;"
      "PU-2147483648,-2147483648;PD0,-3000000000,9223372036854775807,-9223372036854775808;"
      "PU-2147483648,2147483648;PD-9223372036854775808,9223372036854775807;PU0,0;",
-     3, 3000, 0,
+     3,
+     3000,
+     0,
      {"PU-2147483648,-2147483648;PD-2147483648,-2147483648;PD0,-3000000000;"
       "PD9223372036854775807,-9223372036854775808;",
       "PU-5000000000,1500;PD-5000000000,1500;PD5000000000,1500;",
@@ -105,33 +158,54 @@ const JobCase kJobCases[] = {
       "PD-9223372036854775808,9223372036854775807;"},
      {}},
     {"crossings of lines with ends beyond 32 bits",
-     "PU-3000000000,-3000000000;PD3000000000,3000000000;PU0,0;", 2, 2000, 0,
+     "PU-3000000000,-3000000000;PD3000000000,3000000000;PU0,0;",
+     2,
+     2000,
+     0,
      {"PU-3000000000,-3000000000;PD-3000000000,-3000000000;PD1000,1000;PU1000,1000;",
       "PU1000,1000;PD1000,1000;PD3000000000,3000000000;"},
      {}},
     {"middle segment crossing from an x beyond 32 bits",
-     "PU5000000000,1500;PD-5000000000,2500;PU0,0;", 3, 3000, 0,
+     "PU5000000000,1500;PD-5000000000,2500;PU0,0;",
+     3,
+     3000,
+     0,
      {"", "PU5000000000,1500;PD5000000000,1500;PD0,2000;" + kBreak + "PU0,2000;" + kBreak,
       "PU0,2000;PD0,2000;PD-5000000000,2500;"},
      {}},
     {"boundary piece of a line from beyond 32 bits",
-     "PU-3000000000,-3000000000;PD2500,2500;PU0,0;", 3, 3000, 0,
+     "PU-3000000000,-3000000000;PD2500,2500;PU0,0;",
+     3,
+     3000,
+     0,
      {"PU-3000000000,-3000000000;PD-3000000000,-3000000000;PD1000,1000;PU1000,1000;",
       "PU1000,1000;PD1000,1000;PD2000,2000;", "PU2000,2000;PD2000,2000;PD2500,2500;"},
      {}},
     {"boundary piece whose crossing does not fit: AddPoints fails there, the pieces before stay",
-     "PU0,0;PD-3000000000,30000;PU0,0;", 3, 3000, 0,
+     "PU0,0;PD-3000000000,30000;PU0,0;",
+     3,
+     3000,
+     0,
      {"PU0,0;PD0,0;PD-100000000,1000;PU-100000000,1000;",
       "PU-100000000,1000;PD-100000000,1000;PD-200000000,2000;PU-200000000,2000;"
-      "PD-200000000,2000;PD-200000000,2000;" + kBreak + "PU-200000000,2000;" + kBreak,
+      "PD-200000000,2000;PD-200000000,2000;" +
+          kBreak + "PU-200000000,2000;" + kBreak,
       "PU-200000000,2000;PD-200000000,2000;PD-3000000000,30000;"},
      {k32BitFailure + "AddPoints of Form frmMain"}},
     {"boundary piece whose crossings fit only further up: AddPoints fails at the first",
-     "PU-3000000000,0;PD0,30000;PU0,0;", 3, 3000, 0, {"PU-3000000000,0;PD-3000000000,0;", "", ""},
+     "PU-3000000000,0;PD0,30000;PU0,0;",
+     3,
+     3000,
+     0,
+     {"PU-3000000000,0;PD-3000000000,0;", "", ""},
      {k32BitFailure + "PrintFirstPart of Form frmMain", k32BitFailure + "AddPoints of Form frmMain",
       k32BitFailure + "PrintSecondPart of Form frmMain"}},
     {"crossing beyond 32 bits: each writer reports it and keeps what it wrote",
-     "PU0,0;PD10000000000000,2000;PU0,0;", 2, 2000, 0, {"PU0,0;PD0,0;", ""},
+     "PU0,0;PD10000000000000,2000;PU0,0;",
+     2,
+     2000,
+     0,
+     {"PU0,0;PD0,0;", ""},
      {k32BitFailure + "PrintFirstPart of Form frmMain",
       k32BitFailure + "PrintSecondPart of Form frmMain"}},
 };
@@ -154,14 +228,13 @@ TEST_P(JobCases, WritesTheseBytesAndShowsTheseMessages) {
   EXPECT_EQ(*literal, expected) << "literal rules:\n" << Describe(*literal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, JobCases, ::testing::ValuesIn(kJobCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) {
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Writers, JobCases, ::testing::ValuesIn(kJobCases), [](const auto& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  }
+  return name;
+});
 
 TEST(Writers, MiddleSegmentsDoNotSeeEachOthersPieces) {
   // A line over every band: each middle segment writes its own piece once, never the pieces
@@ -169,8 +242,8 @@ TEST(Writers, MiddleSegmentsDoNotSeeEachOthersPieces) {
   const SplitResult result = FastSplit("PU0,0;PD0,10000;", 10, 10000, 0);
   for (int k = 2; k <= 9; ++k) {
     const std::string piece = "PU0," + std::to_string((k - 1) * 1000) + ";PD0," +
-                              std::to_string((k - 1) * 1000) + ";PD0," +
-                              std::to_string(k * 1000) + ";";
+                              std::to_string((k - 1) * 1000) + ";PD0," + std::to_string(k * 1000) +
+                              ";";
     const std::string& body = *result.segments[k - 1];
     EXPECT_NE(body.find(piece), std::string::npos) << k;
     EXPECT_EQ(body.find(piece), body.rfind(piece)) << k;
@@ -196,12 +269,11 @@ TEST(Writers, BoundaryBeyond32BitsIsReportedByTheWriter) {
 TEST(Writers, LineOverMillionsOfBandsCostsOnlyThePiecesOfTheMiddleSegments) {
   // S = 1: the line jumps ten million bands; only pieces 1 and 2 can reach segment 2.
   const SplitResult result = FastSplit("PU0,0;PD0,10000000;PU0,0;", 3, 3, 0);
-  const SplitResult expected{
-      {"PU0,0;PD0,0;PD0,1;PU0,1;",
-       "PU0,1;PD0,1;PD0,2;PU0,2;PD0,2;PD0,2;" + kBreak + "PU0,2;" + kBreak,
-       "PU0,2;PD0,2;PD0,10000000;"},
-      {},
-      false};
+  const SplitResult expected{{"PU0,0;PD0,0;PD0,1;PU0,1;",
+                              "PU0,1;PD0,1;PD0,2;PU0,2;PD0,2;PD0,2;" + kBreak + "PU0,2;" + kBreak,
+                              "PU0,2;PD0,2;PD0,10000000;"},
+                             {},
+                             false};
   EXPECT_EQ(result, expected) << Describe(result);
 }
 

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string received = cutter.Received();
-  std::ofstream(out, std::ios::binary).write(received.data(), static_cast<std::streamsize>(received.size()));
+  std::ofstream(out, std::ios::binary)
+      .write(received.data(), static_cast<std::streamsize>(received.size()));
   std::cout << "fake-cutter: received " << received.size() << " bytes";
   if (cutter.XoffSent()) {
     std::cout << " (paused it once with XOFF; " << cutter.ReceivedDuringXoff()

@@ -60,20 +60,24 @@ TEST(SenderReading, CommandsKeepTheirPlaceAndTheToolbarsLinesAreUnderstood) {
     std::string_view elements;
   };
   const Case cases[] = {
-      {"job header over the export", "DB0,0,4400,6000;\r\n;;;;PU400,6000;PD4400,6000,4400,8000;SP0;",
+      {"job header over the export",
+       "DB0,0,4400,6000;\r\n;;;;PU400,6000;PD4400,6000,4400,8000;SP0;",
        "L:DB0,0,4400,6000;\nT:400,6000\nS:400,6000 4400,6000 4400,8000\nC:SP0\n"},
       {"mark lines at the start", "TB4000,2000,4400,800;\r\nSB0;\r\nPU1,2;PD3,4;",
        "L:TB4000,2000,4400,800;\nL:SB0;\nT:1,2\nS:1,2 3,4\n"},
-      {"mark lines after a strip's body, on its last line", "PU1,2;PD3,4;TB4000,2000,4400,800;\r\nSB0;\r\n",
+      {"mark lines after a strip's body, on its last line",
+       "PU1,2;PD3,4;TB4000,2000,4400,800;\r\nSB0;\r\n",
        "L:TB4000,2000,4400,800;\nL:SB0;\nT:1,2\nS:1,2 3,4\n"},
       {"a command inside a stroke: the rest goes on with the pen down", "PU0,0;PD1,0;VS10;PD2,0;",
        "T:0,0\nS:0,0 1,0\nC:VS10\nS+:1,0 2,0\n"},
       {"PA moves with the pen up, as the splitter reads it", "PD5,5;PA7,7;", "S:0,0 5,5\nT:7,7\n"},
       {"pen commands without coordinates and empty ones say nothing", "IN;;PU;PD;PU1,1;PD2,2;PU;",
        "C:IN\nT:1,1\nS:1,1 2,2\n"},
-      {"line breaks inside a command are dropped", "PU1\r\n0,2;P\nD3,4;SP\r\n1;", "T:10,2\nS:10,2 3,4\nC:SP1\n"},
+      {"line breaks inside a command are dropped", "PU1\r\n0,2;P\nD3,4;SP\r\n1;",
+       "T:10,2\nS:10,2 3,4\nC:SP1\n"},
       {"a last command without its ';' is never used", "PU1,1;PD2,2;PD3", "T:1,1\nS:1,1 2,2\n"},
-      {"a DB line with a wrong count is a command like any other", "DB1,2;PU1,1;", "C:DB1,2\nT:1,1\n"},
+      {"a DB line with a wrong count is a command like any other", "DB1,2;PU1,1;",
+       "C:DB1,2\nT:1,1\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Describe(c.text), c.elements) << c.name;
 }
@@ -121,7 +125,8 @@ TEST(SenderTransforms, EachTransformOnASmallJobByteForByte) {
       {"rotate: a quarter turn anticlockwise, kept right of 0", rotate,
        "PU400,0;PD400,400,0,400,0,0,400,0;SP0;PU;"},
       {"units per inch: 2032 across, 508 along", units, "PU0,0;PD800,0,800,200,0,200,0,0;SP0;PU;"},
-      {"overcut 1 mm: on along the first side", overcut, "PU0,0;PD400,0,400,400,0,400,0,0,40,0;SP0;PU;"},
+      {"overcut 1 mm: on along the first side", overcut,
+       "PU0,0;PD400,0,400,400,0,400,0,0,40,0;SP0;PU;"},
       // The holder runs 20 units (0.5 mm) ahead of the blade: past each corner by 20, round it
       // on a quarter circle of radius 20 in nine chords, and round the start again at the end;
       // each point on the grid point that keeps the dragged tip nearest the square.
@@ -184,7 +189,8 @@ TEST(SenderTransforms, MarkLinesGoFirstAndTheJobHeaderStays) {
 TEST(SenderTransforms, CompactOutput) {
   // Repeated pen commands merged, pen-up moves in a row reduced to the last, moves to where the
   // pen stands dropped, a dot kept.
-  const Job job = JobOf("PU0,0;PU5,5;PU10,10;PD10,10;PD20,10;PD20,10;PD30,10;PU50,50;PD50,50;PU60,60;");
+  const Job job =
+      JobOf("PU0,0;PU5,5;PU10,10;PD10,10;PD20,10;PD20,10;PD30,10;PU50,50;PD50,50;PU60,60;");
   EXPECT_EQ(Sent(job, {}), "PU10,10;PD20,10,30,10;PU50,50;PD50,50;PU60,60;");
 }
 

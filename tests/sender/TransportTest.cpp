@@ -110,11 +110,17 @@ TEST(SenderLines, ACutterTakingNothingEndsTheJobWithAClearError) {
     Flow flow;
   };
   const Case cases[] = {
-      {"XOFF held", FakeCutter::Line::kPty, {FakeCutter::Behaviour::Kind::kXoff, 1000, -1ms},
+      {"XOFF held",
+       FakeCutter::Line::kPty,
+       {FakeCutter::Behaviour::Kind::kXoff, 1000, -1ms},
        Flow::kXonXoff},
-      {"pty not read", FakeCutter::Line::kPty, {FakeCutter::Behaviour::Kind::kStall, 1000, -1ms},
+      {"pty not read",
+       FakeCutter::Line::kPty,
+       {FakeCutter::Behaviour::Kind::kStall, 1000, -1ms},
        Flow::kNone},
-      {"socket full", FakeCutter::Line::kTcp, {FakeCutter::Behaviour::Kind::kStall, 1000, -1ms},
+      {"socket full",
+       FakeCutter::Line::kTcp,
+       {FakeCutter::Behaviour::Kind::kStall, 1000, -1ms},
        Flow::kNone},
   };
   for (const Case& c : cases) {
@@ -146,9 +152,10 @@ TEST(SenderLines, CancelMidJobStopsAtOnceWithThePenUp) {
     FakeCutter cutter(kind);
     PortOptions line;
     line.stallTimeout = kWorkingStall;
-    const Outcome outcome = SendTo(cutter.Port(), job, line, [](uint64_t sent, CancelToken& cancel) {
-      if (sent >= 20000) cancel.Cancel();
-    });
+    const Outcome outcome =
+        SendTo(cutter.Port(), job, line, [](uint64_t sent, CancelToken& cancel) {
+          if (sent >= 20000) cancel.Cancel();
+        });
     ASSERT_TRUE(outcome.report) << outcome.failure;
     EXPECT_EQ(outcome.report->outcome, SendOutcome::kCancelled);
     ASSERT_TRUE(cutter.WaitClosed(kWaitClosed));

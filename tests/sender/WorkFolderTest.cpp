@@ -19,11 +19,15 @@ constexpr std::string_view kStrip3 = "PU400,4800;PD800,4700;VS5;TB4000,2000,4400
 struct WorkFolder {
   TestFolder folder;
   std::string Path(std::string_view name) const { return folder.File(name); }
-  void Write(std::string_view name, std::string_view bytes) const { TestFolder::Write(Path(name), bytes); }
+  void Write(std::string_view name, std::string_view bytes) const {
+    TestFolder::Write(Path(name), bytes);
+  }
   bool Exists(std::string_view name) const { return std::filesystem::exists(Path(name)); }
 
   void MultiSegmentJob() const {
-    Write("Config.ini", "[SYS]\r\nLANG=EN\r\n[PLT]\r\nNUM=3\r\nDelete=3\r\n[ADVANCE]\r\nLENGTH=6000\r\nWIDTH=4000\r\n");
+    Write("Config.ini",
+          "[SYS]\r\nLANG=EN\r\n[PLT]\r\nNUM=3\r\nDelete=3\r\n[ADVANCE]\r\nLENGTH=6000\r\nWIDTH="
+          "4000\r\n");
     Write("MS.plt", "DB0,0,4400,6000;\r\n;;;;PU400,800;PD800,800;");
     Write("f1.plt", kStrip1);
     Write("f2.plt", kStrip2);
@@ -70,7 +74,8 @@ TEST(SenderWorkFolder, WhatIsMissingIsNamedByItsMessage) {
   for (const Case& c : cases) {
     WorkFolder work;
     c.setUp(work);
-    EXPECT_EQ(MessageOf([&] { ReadWorkFolderJob(SystemPlatform(), work.folder.Path()); }), c.message)
+    EXPECT_EQ(MessageOf([&] { ReadWorkFolderJob(SystemPlatform(), work.folder.Path()); }),
+              c.message)
         << c.name;
   }
   EXPECT_EQ(MessageOf([] { ReadFileJob({"/nonexistent/job.plt"}); }), kNoPltFile);
@@ -131,7 +136,8 @@ TEST(SenderWorkFolder, StripsConfirmedOneByOneAndDeletedOnceSent) {
             "TB4000,2000,4400,800;SB0;PU400,800;PD800,800;PU;"
             "TB4000,2000,4400,2800;SB0;PU400,2800;PD800,2900;PU;"
             "TB4000,2000,4400,4800;SB0;PU400,4800;PD800,4700;VS5;PU;");
-  for (const char* name : {"f1.plt", "f2.plt", "f3.plt", "MS.plt"}) EXPECT_FALSE(work.Exists(name)) << name;
+  for (const char* name : {"f1.plt", "f2.plt", "f3.plt", "MS.plt"})
+    EXPECT_FALSE(work.Exists(name)) << name;
   EXPECT_TRUE(work.Exists("Config.ini"));
 }
 
@@ -154,8 +160,8 @@ TEST(SenderWorkFolder, CancelClosesTheCommandLiftsThePenAndDeletesNothing) {
   const Job job = ReadWorkFolderJob(SystemPlatform(), work.folder.Path());
   const std::string all = AllBytes(job, {});
   // Cancels arriving at every few bytes: inside numbers, after commas, after commands.
-  for (size_t at : {size_t{0}, size_t{1}, size_t{9}, size_t{10}, size_t{5003}, size_t{5004},
-                    size_t{12345}}) {
+  for (size_t at :
+       {size_t{0}, size_t{1}, size_t{9}, size_t{10}, size_t{5003}, size_t{5004}, size_t{12345}}) {
     MemoryTransport transport;
     transport.cancelAt = at;
     CancelToken cancel;
@@ -174,7 +180,8 @@ TEST(SenderWorkFolder, CancelClosesTheCommandLiftsThePenAndDeletesNothing) {
     const char next = all[sent.size()];
     EXPECT_TRUE(next == ';' || next == ',') << at;
     if (next == ',') {
-      EXPECT_EQ(std::count(sent.begin() + static_cast<long>(sent.rfind(';') + 1), sent.end(), ',') % 2, 1)
+      EXPECT_EQ(
+          std::count(sent.begin() + static_cast<long>(sent.rfind(';') + 1), sent.end(), ',') % 2, 1)
           << "a whole pair: " << at;
     }
     EXPECT_GE(sent.size() + 1, at);

@@ -51,8 +51,8 @@ class FakeCutter {
   Behaviour behaviour_;
   std::string port_;
   int listenFd_ = -1;
-  int fd_ = -1;        // the connection, or the pty's master
-  int slaveFd_ = -1;   // kept open so that the master never reads a hang-up before the sender opens
+  int fd_ = -1;       // the connection, or the pty's master
+  int slaveFd_ = -1;  // kept open so that the master never reads a hang-up before the sender opens
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -18,8 +18,8 @@ class TestFolder {
  public:
   TestFolder() {
     static std::atomic<int> counter = 0;
-    const auto name = "kerfline-test-" + std::to_string(NowTicks()) + "-" +
-                      std::to_string(counter++);
+    const auto name =
+        "kerfline-test-" + std::to_string(NowTicks()) + "-" + std::to_string(counter++);
     path_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::create_directories(path_);
   }
@@ -35,8 +35,8 @@ class TestFolder {
   std::string File(std::string_view name) const { return JoinPath(Path(), name); }
 
   static void Write(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   // The file's bytes, or nothing when it does not exist.
   static std::optional<std::string> Read(const std::string& path) {
@@ -47,8 +47,8 @@ class TestFolder {
 
  private:
   static long long NowTicks() {
-    return static_cast<long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007);
+    return static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count() %
+                                  1000000007);
   }
   std::filesystem::path path_;
 };

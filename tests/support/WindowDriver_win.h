@@ -50,7 +50,8 @@ inline BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
   GetWindowThreadProcessId(window, &owner);
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);
-  if (owner == search.process && IsWindowVisible(window) && std::wstring(name) == search.className) {
+  if (owner == search.process && IsWindowVisible(window) &&
+      std::wstring(name) == search.className) {
     search.found = window;
     return FALSE;
   }

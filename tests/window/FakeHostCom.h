@@ -314,8 +314,8 @@ class FakeShapeList final : public Fake<com::IHostShapeList> {
     *shape = nullptr;
     for (size_t i = 0; i < names_.size(); ++i) {
       if (names_[i] == com::AnsiFromBstr(name))
-        return Give("item", "item " + com::AnsiFromBstr(name), static_cast<com::IHostShape*>(shapes_[i]),
-                    shape);
+        return Give("item", "item " + com::AnsiFromBstr(name),
+                    static_cast<com::IHostShape*>(shapes_[i]), shape);
     }
     return E_INVALIDARG;
   }
@@ -356,8 +356,8 @@ class FakeLayerList final : public Fake<com::IHostLayerList> {
     *layer = nullptr;
     for (size_t i = 0; i < names_.size(); ++i) {
       if (names_[i] == com::AnsiFromBstr(name))
-        return Give("item", "item " + com::AnsiFromBstr(name), static_cast<com::IHostLayer*>(layers_[i]),
-                    layer);
+        return Give("item", "item " + com::AnsiFromBstr(name),
+                    static_cast<com::IHostLayer*>(layers_[i]), layer);
     }
     return E_INVALIDARG;
   }
@@ -415,18 +415,10 @@ class FakeExportFilter final : public Fake<com::IHostExportFilter> {
     const VARIANT& value = parameters.rgvarg[0];
     std::string text;
     switch (V_VT(&value)) {
-      case VT_R8:
-        text = "R8 " + std::to_string(V_R8(&value));
-        break;
-      case VT_I2:
-        text = "I2 " + std::to_string(V_I2(&value));
-        break;
-      case VT_BOOL:
-        text = V_BOOL(&value) == VARIANT_TRUE ? "BOOL true" : "BOOL false";
-        break;
-      default:
-        text = "type " + std::to_string(V_VT(&value));
-        break;
+      case VT_R8: text = "R8 " + std::to_string(V_R8(&value)); break;
+      case VT_I2: text = "I2 " + std::to_string(V_I2(&value)); break;
+      case VT_BOOL: text = V_BOOL(&value) == VARIANT_TRUE ? "BOOL true" : "BOOL false"; break;
+      default: text = "type " + std::to_string(V_VT(&value)); break;
     }
     world_.log.push_back("put " + name + " " + text);
     return S_OK;

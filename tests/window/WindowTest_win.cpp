@@ -12,9 +12,9 @@
 #include "host/Host.h"
 #include "platform/win32/Win32Window.h"
 #include "shell/Command.h"
-#include "window/FrmMain.h"
 #include "tests/window/Png.h"
 #include "tests/window/RecordingPlatform.h"
+#include "window/FrmMain.h"
 
 namespace kerfline::test {
 namespace {

@@ -29,7 +29,6 @@ LONG gLive = 0;
 constexpr IID kIidOwnExportOptions = {
     0x6B1C8E20, 0x3F4A, 0x4D7B, {0x9C, 0x55, 0x2E, 0x1A, 0x7F, 0x0B, 0x8D, 0x31}};
 
-
 // The members reached by name; a member's DISPID is its place in this table plus one.
 enum class Kind { kObject, kNumber, kProperty };
 struct Member {
@@ -50,8 +49,8 @@ constexpr Member kMembers[] = {
     {"RemoveHiddenLines", L"RemoveHiddenLines", Kind::kProperty},
     {"AutomaticWeld", L"AutomaticWeld", Kind::kProperty},
 };
-constexpr unsigned kShapeReads = 0b111101;          // Shapes and the four bounds
-constexpr unsigned kAnyReads = 0b111111;            // whatever Shapes or All gave
+constexpr unsigned kShapeReads = 0b111101;  // Shapes and the four bounds
+constexpr unsigned kAnyReads = 0b111111;    // whatever Shapes or All gave
 constexpr unsigned kFilterProperties = 0b11111000000;
 
 // A written value in the type the host interface takes.
@@ -63,12 +62,8 @@ HostValue ValueOf(std::string_view name, VARIANT& given) {
   }
   HostValue result;
   switch (V_VT(&value)) {
-    case VT_BOOL:
-      result = V_BOOL(&value) != VARIANT_FALSE;
-      break;
-    case VT_I2:
-      result = static_cast<int16_t>(V_I2(&value));
-      break;
+    case VT_BOOL: result = V_BOOL(&value) != VARIANT_FALSE; break;
+    case VT_I2: result = static_cast<int16_t>(V_I2(&value)); break;
     default:
       if (FAILED(VariantChangeType(&value, &value, 0, VT_R8))) {
         VariantClear(&value);
@@ -125,9 +120,8 @@ class Object : public Counted<I> {
     }
     return DISP_E_UNKNOWNNAME;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags,
-                                   DISPPARAMS* parameters, VARIANT* result,
-                                   EXCEPINFO* exception, UINT*) override {
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, EXCEPINFO* exception, UINT*) override {
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     const UINT arguments = parameters ? parameters->cArgs : 0;
     if (id == DISPID_NEWENUM) {
@@ -164,9 +158,8 @@ class Object : public Counted<I> {
     if (arguments != 0) return DISP_E_BADPARAMCOUNT;
     if (member.kind == Kind::kObject) {
       IDispatch* object = nullptr;
-      const HRESULT status = Dispatched(exception, [&] {
-        object = WrapDispatch(target.getObject(member.name));
-      });
+      const HRESULT status =
+          Dispatched(exception, [&] { object = WrapDispatch(target.getObject(member.name)); });
       if (status == S_OK) {
         if (result) {
           VariantInit(result);
@@ -179,8 +172,7 @@ class Object : public Counted<I> {
       return status;
     }
     double number = 0;
-    const HRESULT status =
-        Dispatched(exception, [&] { number = target.getNumber(member.name); });
+    const HRESULT status = Dispatched(exception, [&] { number = target.getNumber(member.name); });
     if (status == S_OK && result) {
       VariantInit(result);
       V_VT(result) = VT_R8;
@@ -380,8 +372,7 @@ class ExportOptionsObject final : public Object<com::IHostExportOptions> {
     if (FAILED(options->QueryInterface(kIidOwnExportOptions, &own)) || !own) {
       throw HostError("exportFile", "the export options come from another host");
     }
-    auto* object =
-        static_cast<ExportOptionsObject*>(static_cast<com::IHostExportOptions*>(own));
+    auto* object = static_cast<ExportOptionsObject*>(static_cast<com::IHostExportOptions*>(own));
     object->Release();  // the caller still holds its own reference
     return object->Host();
   }
@@ -397,7 +388,9 @@ class ExportFilterObject final : public Object<com::IHostExportFilter> {
  public:
   ExportFilterObject(std::unique_ptr<HostExportFilter> host, Shared session)
       : Object(com::kIidHostExportFilter, std::move(session)), host_(std::move(host)) {}
-  HRESULT STDMETHODCALLTYPE finish() override { return Run([&] { host_->finish(); }); }
+  HRESULT STDMETHODCALLTYPE finish() override {
+    return Run([&] { host_->finish(); });
+  }
 
  protected:
   unsigned Members() const override { return kFilterProperties; }
@@ -490,9 +483,7 @@ class ShapeRangeObject final : public Object<com::IHostShapeRange> {
  protected:
   unsigned Members() const override { return kShapeReads; }
   HostDispatch* Target() override { return host_.get(); }
-  IUnknown* Enumerate() override {
-    return new Enumerator(WrapAll(host_->enumerate(), session_));
-  }
+  IUnknown* Enumerate() override { return new Enumerator(WrapAll(host_->enumerate(), session_)); }
 
  private:
   HRESULT Number(double* out, double (HostShapeRange::*read)()) noexcept {
@@ -512,9 +503,7 @@ class LayerListObject final : public Object<com::IHostLayerList> {
   }
 
  protected:
-  IUnknown* Enumerate() override {
-    return new Enumerator(WrapAll(host_->enumerate(), session_));
-  }
+  IUnknown* Enumerate() override { return new Enumerator(WrapAll(host_->enumerate(), session_)); }
 
  private:
   std::unique_ptr<HostLayerList> host_;
@@ -555,8 +544,7 @@ class DocumentObject final : public Object<com::IHostDocument> {
   }
   // The extra options are always empty: none are passed on.
   HRESULT STDMETHODCALLTYPE exportFile(BSTR fileName, long filterId, long range,
-                                       com::IHostExportOptions* options,
-                                       com::IHostExtraOptions*,
+                                       com::IHostExportOptions* options, com::IHostExtraOptions*,
                                        com::IHostExportFilter** filter) override {
     return Hand(filter, [&] {
       auto made = host_->exportFile(com::AnsiFromBstr(fileName), filterId, range,

@@ -70,9 +70,7 @@ class FileSession final : public Session {
       : host_(std::move(host)), folder_(std::move(folder)) {}
 
   // The files exist from the start, empty log included, as the command line writes them.
-  void Start() {
-    WriteFiles();
-  }
+  void Start() { WriteFiles(); }
 
   void AfterCall() noexcept override {
     if (host_.HostLog().size() == written_) return;

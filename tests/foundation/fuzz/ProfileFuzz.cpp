@@ -92,9 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       }
-      default:
-        ParseProfileInt(value);
-        break;
+      default: ParseProfileInt(value); break;
     }
   }
   return 0;

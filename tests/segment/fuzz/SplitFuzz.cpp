@@ -31,8 +31,8 @@ Job ChooseJob(const uint8_t* data) {
     default: break;
   }
   job.markBottom = bottom;
-  job.markTop = static_cast<int32_t>(int64_t{bottom} + height > INT32_MAX ? INT32_MAX
-                                                                          : bottom + height);
+  job.markTop =
+      static_cast<int32_t>(int64_t{bottom} + height > INT32_MAX ? INT32_MAX : bottom + height);
   job.pieceSize = 1 + data[6] % 64;
   return job;
 }
