@@ -1,143 +1,17 @@
-// Serial lines, TCP and devices through standalone Asio: every write bounded by the stall time, every wait cancellable.
+// Serial lines and devices on POSIX through standalone Asio: termios settings, the output queue, file ports that are devices.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 #include <asio.hpp>
 
-#include "sender/SenderJob.h"
-#include "sender/Transport.h"
+#include "sender/AsioPort.h"
 
 namespace kerfline::sender {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void PortFailure(const std::string& port, const std::string& call,
-                              std::error_code error) {
-  throw SenderError(kUnknownPort, port + ": " + call + ": " + error.message(), port, error);
-}
-
-template <class Stream>
-class AsioPort final : public Transport {
- public:
-  AsioPort(std::unique_ptr<asio::io_context> io, std::unique_ptr<Stream> stream, std::string name,
-           std::chrono::milliseconds stall)
-      : io_(std::move(io)),
-        stream_(std::move(stream)),
-        timer_(*io_),
-        name_(std::move(name)),
-        stall_(stall) {}
-
-  size_t Write(std::string_view bytes, CancelToken* cancel) override {
-    if (cancel && cancel->Cancelled()) return 0;
-    bytes_ = bytes;
-    written_ = 0;
-    done_ = stalled_ = false;
-    failure_ = {};
-    deadline_ = Clock::now() + stall_;
-    if (cancel) {
-      cancel->SetWake([this] {
-        asio::post(*io_, [this] {
-          done_ = true;
-          stream_->cancel();
-          timer_.cancel();
-        });
-      });
-    }
-    WriteMore();
-    ArmTimer();
-    io_->restart();
-    io_->run();
-    if (cancel) cancel->ClearWake();
-    if (failure_) throw RunTimeError(0, name_ + ": write: " + failure_.message(), name_, failure_);
-    if (stalled_) throw StallError(name_, stall_);
-    return written_;
-  }
-
-  void Finish() override {
-    if constexpr (std::is_same_v<Stream, asio::serial_port>) {
-      // Bytes still queued for the line must leave before the port closes; a line held by
-      // XOFF must not hold the sender.
-      const int fd = stream_->native_handle();
-      auto deadline = Clock::now() + stall_;
-      int queued = 0, before = -1;
-      while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
-        if (queued != before) deadline = Clock::now() + stall_;
-        before = queued;
-        if (Clock::now() >= deadline) throw StallError(name_, stall_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      // Whatever the cutter said meanwhile is not read: drop it with the line.
-      ::tcflush(fd, TCIFLUSH);
-    }
-    if constexpr (std::is_same_v<Stream, asio::ip::tcp::socket>) {
-      std::error_code ignored;
-      stream_->shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-    }
-    std::error_code error;
-    stream_->close(error);
-    if (error) throw RunTimeError(0, name_ + ": close: " + error.message(), name_, error);
-  }
-
-  const std::string& Name() const override { return name_; }
-
- private:
-  void WriteMore() {
-    stream_->async_write_some(asio::buffer(bytes_.data() + written_, bytes_.size() - written_),
-                              [this](std::error_code error, size_t n) {
-                                written_ += n;
-                                if (n > 0) deadline_ = Clock::now() + stall_;
-                                if (error) {
-                                  if (error != asio::error::operation_aborted) failure_ = error;
-                                  Done();
-                                  return;
-                                }
-                                if (written_ == bytes_.size() || done_) {
-                                  Done();
-                                  return;
-                                }
-                                WriteMore();
-                              });
-  }
-
-  void ArmTimer() {
-    timer_.expires_at(deadline_);
-    timer_.async_wait([this](std::error_code error) {
-      if (error || done_) return;
-      if (Clock::now() < deadline_) {
-        ArmTimer();
-        return;
-      }
-      stalled_ = true;
-      done_ = true;
-      stream_->cancel();
-    });
-  }
-
-  void Done() {
-    done_ = true;
-    timer_.cancel();
-  }
-
-  std::unique_ptr<asio::io_context> io_;
-  std::unique_ptr<Stream> stream_;
-  asio::steady_timer timer_;
-  std::string name_;
-  std::chrono::milliseconds stall_;
-
-  std::string_view bytes_;
-  size_t written_ = 0;
-  bool done_ = false;
-  bool stalled_ = false;
-  std::error_code failure_;
-  Clock::time_point deadline_;
-};
 
 std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& options) {
   auto io = std::make_unique<asio::io_context>();
@@ -169,52 +43,19 @@ std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& o
   }
   // What the cutter sent before the job is not an answer to it.
   ::tcflush(line->native_handle(), TCIFLUSH);
-  return std::make_unique<AsioPort<asio::serial_port>>(std::move(io), std::move(line), name,
-                                                       options.stallTimeout);
-}
-
-std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& options) {
-  auto io = std::make_unique<asio::io_context>();
-  auto socket = std::make_unique<asio::ip::tcp::socket>(*io);
-  const std::string name = port.Text();
-  asio::ip::tcp::resolver resolver(*io);
-  asio::steady_timer timer(*io);
-  std::error_code failure;
-  bool timedOut = false;
-  timer.expires_after(options.connectTimeout);
-  timer.async_wait([&](std::error_code error) {
-    if (error) return;
-    timedOut = true;
-    resolver.cancel();
-    socket->cancel();
-    std::error_code ignored;
-    socket->close(ignored);
-  });
-  resolver.async_resolve(
-      port.target, std::to_string(port.tcpPort),
-      [&](std::error_code error, const asio::ip::tcp::resolver::results_type& found) {
-        if (error) {
-          failure = error;
-          timer.cancel();
-          return;
-        }
-        asio::async_connect(*socket, found, [&](std::error_code connectError, const auto&) {
-          failure = connectError;
-          timer.cancel();
+  return std::make_unique<AsioPort<asio::serial_port>>(
+      std::move(io), std::move(line), name, options.stallTimeout, [name, stall = options.stallTimeout](asio::serial_port& opened) {
+        // Bytes still queued for the line must leave before the port closes; a line held by
+        // XOFF must not hold the sender.
+        const int fd = opened.native_handle();
+        WaitQueueEmpty(name, stall, [fd]() -> std::optional<long> {
+          int queued = 0;
+          if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return std::nullopt;
+          return queued;
         });
+        // Whatever the cutter said meanwhile is not read: drop it with the line.
+        ::tcflush(fd, TCIFLUSH);
       });
-  io->run();
-  if (timedOut) {
-    PortFailure(name, "connect", std::make_error_code(std::errc::timed_out));
-  }
-  if (failure) PortFailure(name, "connect", failure);
-  // A small send buffer keeps what a cancel cannot call back small.
-  std::error_code ignored;
-  socket->set_option(asio::socket_base::send_buffer_size(16384), ignored);
-  socket->set_option(asio::ip::tcp::no_delay(true), ignored);
-  io->restart();
-  return std::make_unique<AsioPort<asio::ip::tcp::socket>>(std::move(io), std::move(socket), name,
-                                                           options.stallTimeout);
 }
 
 // A device or a pipe named as a file port: written as it takes data, like a line.

@@ -1,0 +1,103 @@
+// Serial COM ports and devices on Windows through standalone Asio's overlapped handles: the DCB, the output queue, file ports that are devices.
+#include <asio.hpp>
+
+#include "platform/win32/Win32Window.h"
+#include "sender/AsioPort.h"
+#include "sender/win32/Win32Error.h"
+
+namespace kerfline::sender {
+
+namespace {
+
+// "COM12" and "\\.\COM12" both name the port; Asio opens a bare name as \\.\NAME.
+std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& options) {
+  auto io = std::make_unique<asio::io_context>();
+  auto line = std::make_unique<asio::serial_port>(*io);
+  const std::string name = port.Text();
+  std::error_code error;
+  line->open(port.target, error);
+  if (error) PortFailure(name, "CreateFile", error);
+  using Base = asio::serial_port_base;
+  const Base::flow_control::type flow =
+      options.flow == Flow::kXonXoff  ? Base::flow_control::software
+      : options.flow == Flow::kRtsCts ? Base::flow_control::hardware
+                                      : Base::flow_control::none;
+  if (line->set_option(Base::baud_rate(options.baud), error)) PortFailure(name, "baud rate", error);
+  if (line->set_option(Base::character_size(8), error) ||
+      line->set_option(Base::parity(Base::parity::none), error) ||
+      line->set_option(Base::stop_bits(Base::stop_bits::one), error) ||
+      line->set_option(Base::flow_control(flow), error)) {
+    PortFailure(name, "SetCommState", error);
+  }
+  const HANDLE handle = line->native_handle();
+  if (options.flow == Flow::kXonXoff) {
+    // The cutter's XOFF stops us; we never send one ourselves.
+    DCB state{};
+    state.DCBlength = sizeof state;
+    if (::GetCommState(handle, &state)) {
+      state.fInX = FALSE;
+      state.fOutX = TRUE;
+      ::SetCommState(handle, &state);
+    }
+  }
+  // What the cutter sent before the job is not an answer to it.
+  ::PurgeComm(handle, PURGE_RXCLEAR);
+  return std::make_unique<AsioPort<asio::serial_port>>(
+      std::move(io), std::move(line), name, options.stallTimeout,
+      [name, stall = options.stallTimeout](asio::serial_port& opened) {
+        // Bytes still queued for the line must leave before the port closes; a line held by
+        // XOFF must not hold the sender.
+        const HANDLE queue = opened.native_handle();
+        WaitQueueEmpty(name, stall, [queue]() -> std::optional<long> {
+          DWORD errors = 0;
+          COMSTAT status{};
+          if (!::ClearCommError(queue, &errors, &status)) return std::nullopt;
+          return static_cast<long>(status.cbOutQue);
+        });
+        // Whatever the cutter said meanwhile is not read: drop it with the line.
+        ::PurgeComm(queue, PURGE_RXCLEAR);
+      });
+}
+
+// A device named as a file port (\\.\LPT1, \\.\COM3, a printer share): written as it takes
+// data, like a line.
+std::unique_ptr<Transport> OpenDevice(const PortSpec& port, const PortOptions& options) {
+  const std::string name = port.Text();
+  const HANDLE handle = ::CreateFileW(win32::Widen(port.target).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) PortFailure(name, "CreateFile", LastWin32Error());
+  auto io = std::make_unique<asio::io_context>();
+  auto stream = std::make_unique<asio::windows::stream_handle>(*io);
+  std::error_code error;
+  stream->assign(handle, error);
+  if (error) {
+    ::CloseHandle(handle);
+    PortFailure(name, "CreateIoCompletionPort", error);
+  }
+  return std::make_unique<AsioPort<asio::windows::stream_handle>>(
+      std::move(io), std::move(stream), name, options.stallTimeout);
+}
+
+bool IsDevicePath(std::string_view path) {
+  return path.starts_with("\\\\.\\") || path.starts_with("//./");
+}
+
+}  // namespace
+
+std::unique_ptr<Transport> OpenPort(const PortSpec& port, const PortOptions& options) {
+  switch (port.kind) {
+    case PortSpec::Kind::kSerial: return OpenSerial(port, options);
+    case PortSpec::Kind::kTcp: return OpenTcp(port, options);
+    case PortSpec::Kind::kFile: {
+      if (IsDevicePath(port.target)) return OpenDevice(port, options);
+      const DWORD attributes = ::GetFileAttributesW(win32::Widen(port.target).c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        PortFailure(port.Text(), "open", std::make_error_code(std::errc::is_a_directory));
+      }
+      return OpenFilePort(port.target);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace kerfline::sender
