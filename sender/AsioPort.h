@@ -132,8 +132,24 @@ class AsioPort final : public Transport {
   Clock::time_point deadline_;
 };
 
+// The system's calls a serial line failure names: they differ between systems.
+struct SerialCalls {
+  const char* open;
+  const char* set;
+};
+// Opens the serial line, sets its speed, 8 data bits, no parity, one stop bit and the flow
+// control; a failure is message 103.
+std::unique_ptr<asio::serial_port> OpenSerialLine(asio::io_context& io, const std::string& name,
+                                                  const std::string& device,
+                                                  const PortOptions& options,
+                                                  const SerialCalls& calls);
+
 // Connects within the connect time; every system's sockets go through Asio alike.
 std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& options);
+// Each system's own side (sender/posix, sender/win32): a serial line with its settings, and a
+// file port that may name a device.
+std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& options);
+std::unique_ptr<Transport> OpenFileTarget(const PortSpec& port, const PortOptions& options);
 
 // The bytes still waiting in the system's queue of a serial line, polled until they have left;
 // the stall time without progress ends the wait. queued gives the count, or nothing on failure.

@@ -11,27 +11,10 @@
 
 namespace kerfline::sender {
 
-namespace {
-
 std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& options) {
   auto io = std::make_unique<asio::io_context>();
-  auto line = std::make_unique<asio::serial_port>(*io);
   const std::string name = port.Text();
-  std::error_code error;
-  line->open(port.target, error);
-  if (error) PortFailure(name, "open", error);
-  using Base = asio::serial_port_base;
-  const Base::flow_control::type flow =
-      options.flow == Flow::kXonXoff  ? Base::flow_control::software
-      : options.flow == Flow::kRtsCts ? Base::flow_control::hardware
-                                      : Base::flow_control::none;
-  if (line->set_option(Base::baud_rate(options.baud), error)) PortFailure(name, "baud rate", error);
-  if (line->set_option(Base::character_size(8), error) ||
-      line->set_option(Base::parity(Base::parity::none), error) ||
-      line->set_option(Base::stop_bits(Base::stop_bits::one), error) ||
-      line->set_option(Base::flow_control(flow), error)) {
-    PortFailure(name, "tcsetattr", error);
-  }
+  auto line = OpenSerialLine(*io, name, port.target, options, {"open", "tcsetattr"});
   if (options.flow == Flow::kXonXoff) {
     // The cutter's XOFF stops us; we never send one ourselves.
     termios attributes{};
@@ -58,6 +41,8 @@ std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& o
       });
 }
 
+namespace {
+
 // A device or a pipe named as a file port: written as it takes data, like a line.
 std::unique_ptr<Transport> OpenDevice(const PortSpec& port, const PortOptions& options) {
   const std::string name = port.Text();
@@ -71,22 +56,15 @@ std::unique_ptr<Transport> OpenDevice(const PortSpec& port, const PortOptions& o
 
 }  // namespace
 
-std::unique_ptr<Transport> OpenPort(const PortSpec& port, const PortOptions& options) {
-  switch (port.kind) {
-    case PortSpec::Kind::kSerial: return OpenSerial(port, options);
-    case PortSpec::Kind::kTcp: return OpenTcp(port, options);
-    case PortSpec::Kind::kFile: {
-      struct stat info {};
-      if (::stat(port.target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        if (S_ISDIR(info.st_mode)) {
-          PortFailure(port.Text(), "open", std::make_error_code(std::errc::is_a_directory));
-        }
-        return OpenDevice(port, options);
-      }
-      return OpenFilePort(port.target);
+std::unique_ptr<Transport> OpenFileTarget(const PortSpec& port, const PortOptions& options) {
+  struct stat info {};
+  if (::stat(port.target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (S_ISDIR(info.st_mode)) {
+      PortFailure(port.Text(), "open", std::make_error_code(std::errc::is_a_directory));
     }
+    return OpenDevice(port, options);
   }
-  return nullptr;
+  return OpenFilePort(port.target);
 }
 
 }  // namespace kerfline::sender

@@ -7,28 +7,11 @@
 
 namespace kerfline::sender {
 
-namespace {
-
 // "COM12" and "\\.\COM12" both name the port; Asio opens a bare name as \\.\NAME.
 std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& options) {
   auto io = std::make_unique<asio::io_context>();
-  auto line = std::make_unique<asio::serial_port>(*io);
   const std::string name = port.Text();
-  std::error_code error;
-  line->open(port.target, error);
-  if (error) PortFailure(name, "CreateFile", error);
-  using Base = asio::serial_port_base;
-  const Base::flow_control::type flow =
-      options.flow == Flow::kXonXoff  ? Base::flow_control::software
-      : options.flow == Flow::kRtsCts ? Base::flow_control::hardware
-                                      : Base::flow_control::none;
-  if (line->set_option(Base::baud_rate(options.baud), error)) PortFailure(name, "baud rate", error);
-  if (line->set_option(Base::character_size(8), error) ||
-      line->set_option(Base::parity(Base::parity::none), error) ||
-      line->set_option(Base::stop_bits(Base::stop_bits::one), error) ||
-      line->set_option(Base::flow_control(flow), error)) {
-    PortFailure(name, "SetCommState", error);
-  }
+  auto line = OpenSerialLine(*io, name, port.target, options, {"CreateFile", "SetCommState"});
   const HANDLE handle = line->native_handle();
   if (options.flow == Flow::kXonXoff) {
     // The cutter's XOFF stops us; we never send one ourselves.
@@ -59,6 +42,8 @@ std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& o
       });
 }
 
+namespace {
+
 // A device named as a file port (\\.\LPT1, \\.\COM3, a printer share): written as it takes
 // data, like a line.
 std::unique_ptr<Transport> OpenDevice(const PortSpec& port, const PortOptions& options) {
@@ -84,20 +69,13 @@ bool IsDevicePath(std::string_view path) {
 
 }  // namespace
 
-std::unique_ptr<Transport> OpenPort(const PortSpec& port, const PortOptions& options) {
-  switch (port.kind) {
-    case PortSpec::Kind::kSerial: return OpenSerial(port, options);
-    case PortSpec::Kind::kTcp: return OpenTcp(port, options);
-    case PortSpec::Kind::kFile: {
-      if (IsDevicePath(port.target)) return OpenDevice(port, options);
-      const DWORD attributes = ::GetFileAttributesW(win32::Widen(port.target).c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        PortFailure(port.Text(), "open", std::make_error_code(std::errc::is_a_directory));
-      }
-      return OpenFilePort(port.target);
-    }
+std::unique_ptr<Transport> OpenFileTarget(const PortSpec& port, const PortOptions& options) {
+  if (IsDevicePath(port.target)) return OpenDevice(port, options);
+  const DWORD attributes = ::GetFileAttributesW(win32::Widen(port.target).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    PortFailure(port.Text(), "open", std::make_error_code(std::errc::is_a_directory));
   }
-  return nullptr;
+  return OpenFilePort(port.target);
 }
 
 }  // namespace kerfline::sender

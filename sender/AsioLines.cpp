@@ -1,9 +1,32 @@
-// TCP to the cutter through standalone Asio, alike on every system: resolve and connect within the connect time.
+// What the lines through standalone Asio share on every system: TCP, and a serial line opened and set.
 #include <asio.hpp>
 
 #include "sender/AsioPort.h"
 
 namespace kerfline::sender {
+
+std::unique_ptr<asio::serial_port> OpenSerialLine(asio::io_context& io, const std::string& name,
+                                                  const std::string& device,
+                                                  const PortOptions& options,
+                                                  const SerialCalls& calls) {
+  auto line = std::make_unique<asio::serial_port>(io);
+  std::error_code error;
+  line->open(device, error);
+  if (error) PortFailure(name, calls.open, error);
+  using Base = asio::serial_port_base;
+  const Base::flow_control::type flow =
+      options.flow == Flow::kXonXoff  ? Base::flow_control::software
+      : options.flow == Flow::kRtsCts ? Base::flow_control::hardware
+                                      : Base::flow_control::none;
+  if (line->set_option(Base::baud_rate(options.baud), error)) PortFailure(name, "baud rate", error);
+  if (line->set_option(Base::character_size(8), error) ||
+      line->set_option(Base::parity(Base::parity::none), error) ||
+      line->set_option(Base::stop_bits(Base::stop_bits::one), error) ||
+      line->set_option(Base::flow_control(flow), error)) {
+    PortFailure(name, calls.set, error);
+  }
+  return line;
+}
 
 std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& options) {
   auto io = std::make_unique<asio::io_context>();
@@ -47,6 +70,15 @@ std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& opti
   io->restart();
   return std::make_unique<AsioPort<asio::ip::tcp::socket>>(std::move(io), std::move(socket), name,
                                                            options.stallTimeout);
+}
+
+std::unique_ptr<Transport> OpenPort(const PortSpec& port, const PortOptions& options) {
+  switch (port.kind) {
+    case PortSpec::Kind::kSerial: return OpenSerial(port, options);
+    case PortSpec::Kind::kTcp: return OpenTcp(port, options);
+    case PortSpec::Kind::kFile: return OpenFileTarget(port, options);
+  }
+  return nullptr;
 }
 
 }  // namespace kerfline::sender
