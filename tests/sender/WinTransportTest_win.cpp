@@ -51,26 +51,40 @@ class LoopbackCutter {
   std::thread thread_;
 };
 
-Job SmallJob() {
-  Job job;
-  JobPart part;
-  ReadDrawing("IN;PU0,0;PD400,0,400,400,0,400,0,0;PU0,0;SP0;", part.lines, part.drawing);
-  job.parts.push_back(std::move(part));
-  return job;
-}
-
-TEST(SenderWindows, TcpDeliversTheJobByteForByte) {
-  // What a native send of the same job gives, pinned.
-  constexpr std::string_view kSent = "";
-  const Job job = SmallJob();
+// Sends the job over TCP to the loopback cutter and returns what it received.
+std::string SendOverTcp(const Job& job, const SendOptions& options) {
   LoopbackCutter cutter;
   auto transport = OpenPort(*ParsePort(cutter.Port()), {});
   CancelToken cancel;
-  const SendReport report = SendJob(SystemPlatform(), job, {}, *transport, cancel, {}, false);
+  const SendReport report = SendJob(SystemPlatform(), job, options, *transport, cancel, {}, false);
   EXPECT_EQ(report.outcome, SendOutcome::kSent);
-  const std::string received = cutter.Received();
-  EXPECT_EQ(received, AllBytes(job, {}));
-  EXPECT_EQ(received, kSent);
+  return cutter.Received();
+}
+
+TEST(SenderWindows, TcpDeliversTheJobByteForByte) {
+  TestFolder folder;
+  const std::string square = folder.File("square.plt");
+  TestFolder::Write(square, "IN;PU0,0;PD400,0,400,400,0,400,0,0;PU0,0;SP0;");
+  SendOptions options;
+  options.knifeOffsetMm = 0.25;
+  options.turnKnife = true;
+  options.overcutMm = 0.5;
+  // What `kerfline send square.plt --knife-offset-mm 0.25 --turn-knife --overcut-mm 0.5` gives
+  // on Linux: the arcs' numbers come out the same from the Windows runtime.
+  constexpr std::string_view kSentNatively =
+      "IN;PU10,0;PD410,0,410,1,409,4,408,6,406,8,404,9,402,10,400,10,400,410,399,410,396,409,394,"
+      "408,392,406,391,404,390,402,390,400,-10,400,-10,399,-9,396,-8,394,-6,392,-4,391,-2,390,0,"
+      "390,0,-10,1,-10,4,-9,6,-8,8,-6,9,-4,10,-2,10,0,30,0;PU0,0;SP0;";
+  EXPECT_EQ(SendOverTcp(ReadFileJob({square}), options), kSentNatively);
+
+  // Many writes, each waiting on the socket: the same bytes as the jobs' writer gives.
+  Job large;
+  JobPart part;
+  ReadDrawing(LargeDrawing(200000), part.lines, part.drawing);
+  large.parts.push_back(std::move(part));
+  const std::string received = SendOverTcp(large, {});
+  EXPECT_EQ(received.size(), AllBytes(large, {}).size());
+  EXPECT_TRUE(received == AllBytes(large, {}));
 }
 
 TEST(SenderWindows, APortThatCannotOpenIsMessage103WithTheSystemsReason) {
