@@ -4,9 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <thread>
 #include <type_traits>
 #include <asio.hpp>

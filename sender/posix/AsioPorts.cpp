@@ -27,7 +27,8 @@ std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& o
   // What the cutter sent before the job is not an answer to it.
   ::tcflush(line->native_handle(), TCIFLUSH);
   return std::make_unique<AsioPort<asio::serial_port>>(
-      std::move(io), std::move(line), name, options.stallTimeout, [name, stall = options.stallTimeout](asio::serial_port& opened) {
+      std::move(io), std::move(line), name, options.stallTimeout,
+      [name, stall = options.stallTimeout](asio::serial_port& opened) {
         // Bytes still queued for the line must leave before the port closes; a line held by
         // XOFF must not hold the sender.
         const int fd = opened.native_handle();

@@ -59,8 +59,8 @@ std::unique_ptr<Transport> OpenDevice(const PortSpec& port, const PortOptions& o
     ::CloseHandle(handle);
     PortFailure(name, "CreateIoCompletionPort", error);
   }
-  return std::make_unique<AsioPort<asio::windows::stream_handle>>(
-      std::move(io), std::move(stream), name, options.stallTimeout);
+  return std::make_unique<AsioPort<asio::windows::stream_handle>>(std::move(io), std::move(stream),
+                                                                  name, options.stallTimeout);
 }
 
 bool IsDevicePath(std::string_view path) {

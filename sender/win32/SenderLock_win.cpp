@@ -1,8 +1,9 @@
 // The work folder's sender lock on Windows (a lock file nobody else may open, gone with its process) and the COM port list.
+#include "sender/SenderLock.h"
+
 #include "platform/Platform.h"
 #include "platform/win32/Win32Window.h"
 #include "sender/SenderJob.h"
-#include "sender/SenderLock.h"
 #include "sender/win32/Win32Error.h"
 
 namespace kerfline::sender {
@@ -26,9 +27,9 @@ std::unique_ptr<SenderLock> LockWorkFolder(const std::string& workFolder) {
   const std::string path = JoinPath(workFolder, kLockFileName);
   // The file stays; only an open handle with no sharing says a sender runs, and the system
   // closes it when its process ends, however it ends.
-  const HANDLE file = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                    nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE file =
+      ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const std::error_code cause = LastWin32Error();
     if (cause.value() == ERROR_SHARING_VIOLATION) {
