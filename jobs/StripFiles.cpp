@@ -16,10 +16,7 @@ void DivideSegments(const std::string& workFolder, int32_t segmentCount,
     SegmentFiles files(workFolder);
     Splitter splitter(files, messages);
     splitter.ReportOutOfMemory(true);
-    splitter.State().SegmentCount = segmentCount;
-    splitter.ReadPltFile(JoinPath(workFolder, kMultiJobFileName));
-    splitter.SetMarkLine(readMarkLine());
-    splitter.PrintSegments();
+    splitter.Run(JoinPath(workFolder, kMultiJobFileName), segmentCount, readMarkLine);
   } catch (const std::bad_alloc&) {
     // Before any strip was begun: every one is missing, and each says so.
     ShowOutOfMemory(messages, 1, segmentCount);

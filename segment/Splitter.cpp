@@ -488,13 +488,17 @@ void Splitter::Sweep() {
   }
 }
 
+void Splitter::Run(const std::string& inputPath, int32_t segmentCount,
+                   const MarkLineReader& readMarkLine) {
+  state_.SegmentCount = segmentCount;
+  ReadPltFile(inputPath);
+  SetMarkLine(readMarkLine());
+  PrintSegments();
+}
+
 void SplitPltFile(const std::string& inputPath, SegmentOutputs& outputs, int32_t segmentCount,
                   const MarkLineReader& readMarkLine, MessageSink& messages) {
-  Splitter splitter(outputs, messages);
-  splitter.State().SegmentCount = segmentCount;
-  splitter.ReadPltFile(inputPath);
-  splitter.SetMarkLine(readMarkLine());
-  splitter.PrintSegments();
+  Splitter(outputs, messages).Run(inputPath, segmentCount, readMarkLine);
 }
 
 }  // namespace kerfline

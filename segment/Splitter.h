@@ -76,6 +76,9 @@ class Splitter {
   // instead of std::bad_alloc leaving PrintSegments.
   void ReportOutOfMemory(bool report) { reportOutOfMemory_ = report; }
 
+  // The whole job: the drawing at inputPath opened, the mark line asked for, every strip written.
+  void Run(const std::string& inputPath, int32_t segmentCount, const MarkLineReader& readMarkLine);
+
  private:
   class Input;
   void Sweep();
