@@ -1,6 +1,7 @@
 // The splitter against the literal rules on many random jobs, and the reader in pieces.
 #include <gtest/gtest.h>
 
+#include "tests/segment/LiteralRules.h"
 #include "tests/segment/RandomPlt.h"
 #include "tests/segment/ReferenceSplitter.h"
 
@@ -8,20 +9,7 @@ namespace kerfline::testing {
 namespace {
 
 TEST(SplitterComparison, RandomJobsGiveTheBytesAndMessagesOfTheLiteralRules) {
-  int compared = 0;
-  for (uint32_t seed = 1; seed <= 4000; ++seed) {
-    const RandomJob job = MakeRandomJob(seed);
-    const auto expected = ReferenceSplit(job.plt, job.segmentCount, job.markTop, job.markBottom);
-    if (!expected) continue;
-    const SplitResult actual = FastSplit(job.plt, job.segmentCount, job.markTop, job.markBottom);
-    ASSERT_EQ(actual, *expected) << "seed " << seed << "\nN=" << job.segmentCount
-                                 << " top=" << job.markTop << " bottom=" << job.markBottom << "\n"
-                                 << job.plt << "\nexpected:\n"
-                                 << Describe(*expected) << "actual:\n"
-                                 << Describe(actual);
-    ++compared;
-  }
-  EXPECT_GT(compared, 3000);
+  EXPECT_GT(CompareWithTheLiteralRules(MakeRandomJob, 4000), 3000);
 }
 
 TEST(SplitterComparison, ReaderFillsTheSameTableWhateverPiecesTheBytesArriveIn) {

@@ -9,6 +9,7 @@
 #include "jobs/StripFiles.h"
 #include "platform/Numbers.h"
 #include "segment/Splitter.h"
+#include "tests/segment/LiteralRules.h"
 #include "tests/segment/RandomPlt.h"
 #include "tests/segment/Recording.h"
 #include "tests/segment/ReferenceSplitter.h"
@@ -57,18 +58,7 @@ RandomJob MakeTallJob(uint32_t seed) {
 }
 
 TEST(SplitterStream, TallRandomJobsGiveTheBytesAndMessagesOfTheLiteralRules) {
-  int compared = 0;
-  for (uint32_t seed = 1; seed <= 1500; ++seed) {
-    const RandomJob job = MakeTallJob(seed);
-    const auto expected = ReferenceSplit(job.plt, job.segmentCount, job.markTop, job.markBottom);
-    if (!expected) continue;
-    const SplitResult actual = FastSplit(job.plt, job.segmentCount, job.markTop, job.markBottom);
-    ASSERT_EQ(actual, *expected) << "seed " << seed << "\nN=" << job.segmentCount
-                                 << " top=" << job.markTop << " bottom=" << job.markBottom << "\n"
-                                 << job.plt;
-    ++compared;
-  }
-  EXPECT_GT(compared, 1000);
+  EXPECT_GT(CompareWithTheLiteralRules(MakeTallJob, 1500), 1000);
 }
 
 // Splits the file in a folder of its own, the mark given in plotter units (40 a millimetre).
