@@ -22,29 +22,82 @@ namespace kerfline::sender {
   throw SenderError(kUnknownPort, port + ": " + call + ": " + error.message(), port, error);
 }
 
-// Every write bounded by the stall time and woken by cancel. drain, when given, runs at Finish
-// before the port closes: the system's queue of a serial line must empty first.
+// Every write bounded by the stall time and woken by cancel. drain, when given, waits up to the
+// time it is given (and until cancel) for the system's queue of a serial line to empty, and says
+// whether it did; drop throws away what is queued, for a line closed after a cancel.
 template <class Stream>
 class AsioPort final : public Transport {
  public:
   using Clock = std::chrono::steady_clock;
 
   AsioPort(std::unique_ptr<asio::io_context> io, std::unique_ptr<Stream> stream, std::string name,
-           std::chrono::milliseconds stall, std::function<void(Stream&)> drain = {})
+           std::chrono::milliseconds stall,
+           std::function<bool(Stream&, std::chrono::milliseconds, CancelToken*)> drain = {},
+           std::function<void(Stream&)> drop = {})
       : io_(std::move(io)),
         stream_(std::move(stream)),
         timer_(*io_),
         name_(std::move(name)),
         stall_(stall),
-        drain_(std::move(drain)) {}
+        drain_(std::move(drain)),
+        drop_(std::move(drop)) {}
 
   size_t Write(std::string_view bytes, CancelToken* cancel) override {
-    if (cancel && cancel->Cancelled()) return 0;
+    const auto [written, stalled] = WriteFor(bytes, cancel, stall_);
+    if (stalled) throw StallError(name_, stall_);
+    return written;
+  }
+
+  size_t WriteLast(std::string_view bytes, std::chrono::milliseconds grace) override {
+    try {
+      return WriteFor(bytes, nullptr, grace).first;
+    } catch (const RunTimeError&) {
+      return 0;
+    }
+  }
+
+  bool Deliver(CancelToken* cancel) override {
+    if (!drain_) return false;
+    return drain_(*stream_, stall_, cancel);
+  }
+
+  void Finish() override {
+    if (drain_ && !drain_(*stream_, stall_, nullptr)) throw StallError(name_, stall_);
+    if constexpr (std::is_same_v<Stream, asio::ip::tcp::socket>) {
+      std::error_code ignored;
+      stream_->shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    }
+    std::error_code error;
+    stream_->close(error);
+    if (error) throw RunTimeError(0, name_ + ": close: " + error.message(), name_, error);
+  }
+
+  bool Abandon(std::chrono::milliseconds grace) noexcept override {
+    bool delivered = false;
+    try {
+      if (drain_) delivered = drain_(*stream_, grace, nullptr);
+      if (!delivered && drop_) drop_(*stream_);
+    } catch (...) {
+      delivered = false;
+    }
+    std::error_code ignored;
+    stream_->close(ignored);
+    return delivered;
+  }
+
+  const std::string& Name() const override { return name_; }
+
+ private:
+  // Bytes taken, and whether the line took nothing for `stall` before all of them went.
+  std::pair<size_t, bool> WriteFor(std::string_view bytes, CancelToken* cancel,
+                                   std::chrono::milliseconds stall) {
+    if (cancel && cancel->Cancelled()) return {0, false};
     bytes_ = bytes;
     written_ = 0;
     done_ = stalled_ = false;
     failure_ = {};
-    deadline_ = Clock::now() + stall_;
+    writeStall_ = stall;
+    deadline_ = Clock::now() + stall;
     if (cancel) {
       cancel->SetWake([this] {
         asio::post(*io_, [this] {
@@ -61,29 +114,14 @@ class AsioPort final : public Transport {
     io_->run();
     if (cancel) cancel->ClearWake();
     if (failure_) throw RunTimeError(0, name_ + ": write: " + failure_.message(), name_, failure_);
-    if (stalled_) throw StallError(name_, stall_);
-    return written_;
+    return {written_, stalled_};
   }
 
-  void Finish() override {
-    if (drain_) drain_(*stream_);
-    if constexpr (std::is_same_v<Stream, asio::ip::tcp::socket>) {
-      std::error_code ignored;
-      stream_->shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-    }
-    std::error_code error;
-    stream_->close(error);
-    if (error) throw RunTimeError(0, name_ + ": close: " + error.message(), name_, error);
-  }
-
-  const std::string& Name() const override { return name_; }
-
- private:
   void WriteMore() {
     stream_->async_write_some(asio::buffer(bytes_.data() + written_, bytes_.size() - written_),
                               [this](std::error_code error, size_t n) {
                                 written_ += n;
-                                if (n > 0) deadline_ = Clock::now() + stall_;
+                                if (n > 0) deadline_ = Clock::now() + writeStall_;
                                 if (error) {
                                   if (error != asio::error::operation_aborted) failure_ = error;
                                   Done();
@@ -122,13 +160,15 @@ class AsioPort final : public Transport {
   asio::steady_timer timer_;
   std::string name_;
   std::chrono::milliseconds stall_;
-  std::function<void(Stream&)> drain_;
+  std::function<bool(Stream&, std::chrono::milliseconds, CancelToken*)> drain_;
+  std::function<void(Stream&)> drop_;
 
   std::string_view bytes_;
   size_t written_ = 0;
   bool done_ = false;
   bool stalled_ = false;
   std::error_code failure_;
+  std::chrono::milliseconds writeStall_{};
   Clock::time_point deadline_;
 };
 
@@ -151,19 +191,21 @@ std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& opti
 std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& options);
 std::unique_ptr<Transport> OpenFileTarget(const PortSpec& port, const PortOptions& options);
 
-// The bytes still waiting in the system's queue of a serial line, polled until they have left;
-// the stall time without progress ends the wait. queued gives the count, or nothing on failure.
+// The bytes still waiting in the system's queue of a serial line, polled until they have left:
+// true then; false when `wait` passed without progress or cancel came. queued gives the count,
+// or nothing on failure (taken as empty: the line cannot tell more).
 template <class Queued>
-void WaitQueueEmpty(const std::string& name, std::chrono::milliseconds stall, Queued queued) {
+bool WaitQueueEmpty(std::chrono::milliseconds wait, CancelToken* cancel, Queued queued) {
   using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + stall;
+  auto deadline = Clock::now() + wait;
   long before = -1;
   for (std::optional<long> now = queued(); now && *now > 0; now = queued()) {
-    if (*now != before) deadline = Clock::now() + stall;
+    if (*now != before) deadline = Clock::now() + wait;
     before = *now;
-    if (Clock::now() >= deadline) throw StallError(name, stall);
+    if (Clock::now() >= deadline || (cancel && cancel->Cancelled())) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  return true;
 }
 
 }  // namespace kerfline::sender

@@ -19,12 +19,9 @@ void StopCleanly(const SentPart& part, size_t at, Transport& transport, SendRepo
   // Nothing of a part not begun is sent.
   const auto next = std::lower_bound(part.stops.begin(), part.stops.end(), at);
   const size_t stop = at == 0 ? 0 : next == part.stops.end() ? part.bytes.size() : *next;
-  if (stop > at) {
-    report.bytesSent +=
-        transport.Write(std::string_view(part.bytes).substr(at, stop - at), nullptr);
-  }
-  const std::string_view lift = part.StopsInsideCommand(stop) ? ";PU;" : "PU;";
-  report.bytesSent += transport.Write(lift, nullptr);
+  std::string last(std::string_view(part.bytes).substr(at, stop - at));
+  last += part.StopsInsideCommand(stop) ? ";PU;" : "PU;";
+  report.bytesSent += transport.WriteLast(last, kCancelGrace);
 }
 
 }  // namespace
@@ -71,7 +68,11 @@ SendReport SendJob(Platform& platform, const Job& job, const SendOptions& option
     }
     if (report.outcome == SendOutcome::kSent) ++report.partsSent;
   }
-  transport.Finish();
+  if (report.outcome == SendOutcome::kCancelled) {
+    transport.Abandon(kCancelGrace);
+  } else {
+    transport.Finish();
+  }
 
   if (deleteSent && !job.workFolder.empty()) {
     std::vector<std::string> sent;

@@ -99,7 +99,22 @@ class FilePort final : public Transport {
     bytes_.append(bytes);
     return bytes.size();
   }
+  size_t WriteLast(std::string_view bytes, std::chrono::milliseconds) override {
+    bytes_.append(bytes);
+    return bytes.size();
+  }
+  // Nothing is anywhere until the file is written.
+  bool Deliver(CancelToken*) override { return false; }
   void Finish() override { WriteNewFile(path_, bytes_); }
+  // A cancelled job's file holds what was sent up to the pen-up, as a line would have.
+  bool Abandon(std::chrono::milliseconds) noexcept override {
+    try {
+      WriteNewFile(path_, bytes_);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
   const std::string& Name() const override { return name_; }
 
  private:

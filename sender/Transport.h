@@ -41,10 +41,28 @@ class Transport {
   // (when given) came first. Throws StallError when the cutter takes nothing for the stall time,
   // RunTimeError with the system's reason when the line fails.
   virtual size_t Write(std::string_view bytes, CancelToken* cancel) = 0;
-  // Everything handed over has left; the port is closed. Throws like Write.
+  // The line's last words after a cancel (the end of the command under way and a pen-up): as
+  // much of bytes as the line takes within grace. Never a stall error, never longer than grace.
+  virtual size_t WriteLast(std::string_view bytes, std::chrono::milliseconds grace) = 0;
+  // Waits, within the stall time and until cancel, until every byte handed over so far is known
+  // to be at the cutter as far as this line can tell. True when it can tell now (a serial
+  // line's output has drained; TCP with acknowledgements: every byte acknowledged); false when
+  // only Finish can tell (TCP: the cutter's own close; a file port: the file written) or when
+  // cancel came. Throws like Write.
+  virtual bool Deliver(CancelToken* cancel) = 0;
+  // The job is over and every byte was handed over: waits within the stall time until all of it
+  // is known at the cutter (the serial queue drained; TCP: our side closed and the cutter's
+  // close seen, or every byte acknowledged when that is the setting; a file: replaced), then
+  // closes the line. Throws StallError naming what it waited for, or RunTimeError.
   virtual void Finish() = 0;
+  // Closes the line after a cancel or a failure, waiting at most grace for what is queued to
+  // leave, then dropping it. True when everything handed over is known at the cutter even so.
+  virtual bool Abandon(std::chrono::milliseconds grace) noexcept = 0;
   virtual const std::string& Name() const = 0;
 };
+
+// How long a cancelled line is given for its pen-up before it is closed regardless.
+inline constexpr std::chrono::milliseconds kCancelGrace{1000};
 
 enum class Flow : uint8_t { kNone, kXonXoff, kRtsCts };
 
@@ -68,6 +86,9 @@ struct PortOptions {
   std::chrono::milliseconds connectTimeout{5000};
   // The cutter taking nothing for this long (XOFF held, socket full) ends the job.
   std::chrono::milliseconds stallTimeout{30000};
+  // TCP: the job is at the cutter once every byte is acknowledged, for cutters that keep the
+  // line open; otherwise only once the cutter closes its end after ours.
+  bool tcpEndOnAcknowledge = false;
 };
 
 // Opens the port. A port that cannot be opened is message 103 with the system's reason.

@@ -28,18 +28,21 @@ std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& o
   ::tcflush(line->native_handle(), TCIFLUSH);
   return std::make_unique<AsioPort<asio::serial_port>>(
       std::move(io), std::move(line), name, options.stallTimeout,
-      [name, stall = options.stallTimeout](asio::serial_port& opened) {
-        // Bytes still queued for the line must leave before the port closes; a line held by
-        // XOFF must not hold the sender.
+      [](asio::serial_port& opened, std::chrono::milliseconds wait, CancelToken* cancel) {
+        // Bytes still queued for the line must leave before a part counts as sent; a line held
+        // by XOFF must not hold the sender.
         const int fd = opened.native_handle();
-        WaitQueueEmpty(name, stall, [fd]() -> std::optional<long> {
+        const bool drained = WaitQueueEmpty(wait, cancel, [fd]() -> std::optional<long> {
           int queued = 0;
           if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return std::nullopt;
           return queued;
         });
-        // Whatever the cutter said meanwhile is not read: drop it with the line.
+        // Whatever the cutter said meanwhile is not read.
         ::tcflush(fd, TCIFLUSH);
-      });
+        return drained;
+      },
+      // A line closed while held: what is queued never goes, and close does not wait for it.
+      [](asio::serial_port& opened) { ::tcflush(opened.native_handle(), TCIOFLUSH); });
 }
 
 namespace {

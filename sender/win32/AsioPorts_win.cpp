@@ -27,18 +27,23 @@ std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& o
   ::PurgeComm(handle, PURGE_RXCLEAR);
   return std::make_unique<AsioPort<asio::serial_port>>(
       std::move(io), std::move(line), name, options.stallTimeout,
-      [name, stall = options.stallTimeout](asio::serial_port& opened) {
-        // Bytes still queued for the line must leave before the port closes; a line held by
-        // XOFF must not hold the sender.
+      [](asio::serial_port& opened, std::chrono::milliseconds wait, CancelToken* cancel) {
+        // Bytes still queued for the line must leave before a part counts as sent; a line held
+        // by XOFF must not hold the sender.
         const HANDLE queue = opened.native_handle();
-        WaitQueueEmpty(name, stall, [queue]() -> std::optional<long> {
+        const bool drained = WaitQueueEmpty(wait, cancel, [queue]() -> std::optional<long> {
           DWORD errors = 0;
           COMSTAT status{};
           if (!::ClearCommError(queue, &errors, &status)) return std::nullopt;
           return static_cast<long>(status.cbOutQue);
         });
-        // Whatever the cutter said meanwhile is not read: drop it with the line.
+        // Whatever the cutter said meanwhile is not read.
         ::PurgeComm(queue, PURGE_RXCLEAR);
+        return drained;
+      },
+      // A line closed while held: what is queued never goes.
+      [](asio::serial_port& opened) {
+        ::PurgeComm(opened.native_handle(), PURGE_TXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
       });
 }
 

@@ -24,12 +24,18 @@ inline std::string LargeDrawing(size_t bytes) {
   return text;
 }
 
-// Takes everything; can stand for a cancel that comes once `cancelAt` bytes have arrived.
+// Takes everything; can stand for a cancel that comes once `cancelAt` bytes have arrived, a
+// line that fails once `failAt` bytes have arrived, a line that confirms each part as it ends
+// (a serial line) or only at the end (TCP), and an end that is never confirmed.
 class MemoryTransport final : public Transport {
  public:
   size_t Write(std::string_view bytes, CancelToken* cancel) override {
     if (cancel && cancel->Cancelled()) return 0;
     size_t take = bytes.size();
+    if (received.size() + take > failAt) {
+      received.append(bytes.substr(0, failAt - received.size()));
+      throw RunTimeError(0, "memory: write: the line dropped", "memory");
+    }
     if (cancel && received.size() + take > cancelAt) {
       take = cancelAt - received.size();
       cancel->Cancel();
@@ -37,12 +43,34 @@ class MemoryTransport final : public Transport {
     received.append(bytes.substr(0, take));
     return take;
   }
-  void Finish() override { finished = true; }
+  size_t WriteLast(std::string_view bytes, std::chrono::milliseconds) override {
+    lastWords.append(bytes);
+    received.append(bytes);
+    return bytes.size();
+  }
+  bool Deliver(CancelToken*) override {
+    ++deliveries;
+    return confirmEachPart;
+  }
+  void Finish() override {
+    if (finishStalls) throw StallError(name_, std::chrono::milliseconds(300));
+    finished = true;
+  }
+  bool Abandon(std::chrono::milliseconds) noexcept override {
+    abandoned = true;
+    return confirmEachPart;
+  }
   const std::string& Name() const override { return name_; }
 
   std::string received;
+  std::string lastWords;  // what WriteLast was given
   size_t cancelAt = SIZE_MAX;
+  size_t failAt = SIZE_MAX;
+  bool confirmEachPart = false;
+  bool finishStalls = false;
+  int deliveries = 0;
   bool finished = false;
+  bool abandoned = false;
 
  private:
   std::string name_ = "memory";
