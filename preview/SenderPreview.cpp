@@ -26,19 +26,22 @@ bool SameName(std::string_view a, std::string_view b) {
 std::optional<std::string> WriteSenderPreview(Platform& platform, const std::string& workFolder,
                                               std::string_view programName) noexcept {
   try {
-    std::string drawn;
+    PreviewOptions options;
     if (SameName(programName, kSenderName)) {
-      drawn = JoinPath(workFolder, kJobFileName);
+      options.folderJob = JobChoice::kSingle;
     } else if (SameName(programName, kMultiSenderName)) {
-      drawn = workFolder;
-      if (!platform.FileExists(JoinPath(workFolder, kMultiJobFileName))) return std::nullopt;
+      options.folderJob = JobChoice::kMultiSegment;
     } else {
+      return std::nullopt;
+    }
+    if (FindWorkFolderJob(platform, workFolder, options.folderJob).kind ==
+        WorkFolderJob::Kind::kNone) {
       return std::nullopt;
     }
     const std::string picture = JoinPath(
         workFolder, std::string(programName.substr(0, programName.size() - 4)) + "-preview.svg");
     std::vector<std::string> notes;
-    WritePreview(platform, {drawn}, picture, PreviewOptions{}, notes);
+    WritePreview(platform, {workFolder}, picture, options, notes);
     return picture;
   } catch (const std::exception&) {
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "jobs/Names.h"
+#include "jobs/WorkFolderJob.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
@@ -20,7 +21,7 @@ namespace kerfline {
 
 namespace {
 
-// Strips numbered past this many missing files are not looked for.
+// At most this many missing strips are named one by one.
 constexpr int32_t kMostMissingStrips = 100;
 
 // One colour per strip, repeating after the last; picked to tell neighbours apart.
@@ -215,49 +216,38 @@ PreviewFile PreviewFileFor(const std::string& path) {
   return {path, PreviewRole::kJob, 0};
 }
 
-PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::string>& paths) {
+PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::string>& paths,
+                                  JobChoice choice) {
   PreviewInputs inputs;
   for (const std::string& path : paths) {
-    const std::string wholeJob = JoinPath(path, kMultiJobFileName);
-    if (platform.FileExists(wholeJob)) {
-      inputs.files.push_back({wholeJob, PreviewRole::kWholeJob, 0});
-      // The count of the last multi-segment job; strip files of an earlier, larger job stay.
-      const std::string settings = JoinPath(path, kSettingsFileName);
-      const int32_t count =
-          platform.FileExists(settings) ? platform.ReadProfileInt("PLT", "NUM", 0, settings) : 0;
-      if (count <= 0) {
-        for (int32_t k = 1; platform.FileExists(JoinPath(path, StripFileName(k))); ++k) {
-          inputs.files.push_back({JoinPath(path, StripFileName(k)), PreviewRole::kSegment, k});
-        }
-        continue;
-      }
-      int32_t missing = 0;
-      for (int32_t k = 1; k <= count; ++k) {
-        const std::string strip = JoinPath(path, StripFileName(k));
-        if (platform.FileExists(strip)) {
-          inputs.files.push_back({strip, PreviewRole::kSegment, k});
-          missing = 0;
-        } else if (++missing <= kMostMissingStrips) {
-          inputs.notes.push_back(strip + " is missing");
-        } else {
-          inputs.notes.push_back("no more strip files looked for");
+    const WorkFolderJob found = FindWorkFolderJob(platform, path, choice);
+    if (found.kind == WorkFolderJob::Kind::kSingle) {
+      inputs.files.push_back({found.jobPath, PreviewRole::kJob, 0});
+      continue;
+    }
+    if (found.kind == WorkFolderJob::Kind::kMultiSegment) {
+      inputs.files.push_back({found.jobPath, PreviewRole::kWholeJob, 0});
+      // Strips missing before the first one there were sent already, or lost; either way the
+      // picture says which it lacks, up to a limit.
+      int32_t noted = 0;
+      for (int32_t k = found.FirstMissingFrom(1); k != 0;
+           k = k < found.stripCount ? found.FirstMissingFrom(k + 1) : 0) {
+        if (++noted > kMostMissingStrips) {
+          inputs.notes.push_back("more strip files are missing; not listed");
           break;
         }
+        inputs.notes.push_back(JoinPath(path, StripFileName(k)) + " is missing");
       }
-      if (count < std::numeric_limits<int32_t>::max()) {
-        const std::string next = JoinPath(path, StripFileName(count + 1));
-        if (platform.FileExists(next)) {
-          inputs.notes.push_back(next + " is left from an earlier job with more strips; not drawn");
-        }
+      for (const StripFile& strip : found.strips) {
+        inputs.files.push_back({strip.path, PreviewRole::kSegment, strip.number});
+      }
+      if (found.leftoverStrip) {
+        inputs.notes.push_back(JoinPath(path, StripFileName(found.stripCount + 1)) +
+                               " is left from an earlier job with more strips; not drawn");
       }
       continue;
     }
-    const std::string jobFile = JoinPath(path, kJobFileName);
-    if (platform.FileExists(jobFile)) {
-      inputs.files.push_back({jobFile, PreviewRole::kJob, 0});
-      continue;
-    }
-    if (platform.FileExists(path)) {
+    if (!found.folderExists && platform.FileExists(path)) {
       inputs.files.push_back(PreviewFileFor(path));
       continue;
     }
@@ -495,7 +485,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
 Preview WritePreview(Platform& platform, const std::vector<std::string>& paths,
                      const std::string& svgPath, const PreviewOptions& options,
                      std::vector<std::string>& notes, std::vector<PreviewJob> extra) {
-  PreviewInputs inputs = CollectPreviewFiles(platform, paths);
+  PreviewInputs inputs = CollectPreviewFiles(platform, paths, options.folderJob);
   notes.insert(notes.end(), inputs.notes.begin(), inputs.notes.end());
   std::vector<PreviewJob> jobs;
   jobs.reserve(inputs.files.size());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/WorkFolderJob.h"
 #include "platform/Platform.h"
 #include "preview/JobFile.h"
 
@@ -32,10 +33,12 @@ struct PreviewInputs {
 // A work folder stands for its MS.plt and strip files f1.plt .. fN.plt (N from its Config.ini,
 // "PLT" / "NUM", else as many as follow each other), or else for its Bladesend1.tmp; a file
 // stands for itself. Throws RunTimeError for a folder without a job or a missing file.
-PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::string>& paths);
+PreviewInputs CollectPreviewFiles(Platform& platform, const std::vector<std::string>& paths,
+                                  JobChoice choice = JobChoice::kWrittenLast);
 
 struct PreviewOptions {
-  bool moves = false;  // pen-up moves as thin dashed lines
+  bool moves = false;                             // pen-up moves as thin dashed lines
+  JobChoice folderJob = JobChoice::kWrittenLast;  // which job a work folder stands for
 };
 
 struct PreviewJob {

@@ -9,7 +9,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Platform.h"
-#include "preview/JobFile.h"
+#include "jobs/JobLines.h"
 
 namespace kerfline::sender {
 
