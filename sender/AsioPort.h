@@ -85,6 +85,7 @@ class AsioPort final : public Transport {
     return delivered;
   }
 
+  uint64_t BytesTaken() const override { return taken_; }
   const std::string& Name() const override { return name_; }
 
  private:
@@ -121,6 +122,7 @@ class AsioPort final : public Transport {
     stream_->async_write_some(asio::buffer(bytes_.data() + written_, bytes_.size() - written_),
                               [this](std::error_code error, size_t n) {
                                 written_ += n;
+                                taken_ += n;
                                 if (n > 0) deadline_ = Clock::now() + writeStall_;
                                 if (error) {
                                   if (error != asio::error::operation_aborted) failure_ = error;
@@ -165,6 +167,7 @@ class AsioPort final : public Transport {
 
   std::string_view bytes_;
   size_t written_ = 0;
+  uint64_t taken_ = 0;
   bool done_ = false;
   bool stalled_ = false;
   std::error_code failure_;

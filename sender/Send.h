@@ -1,8 +1,9 @@
-// Sending a job: its parts one after another, with confirmation, progress, cancel and clean-up.
+// Sending a job's parts over one line: each part whole or stopped cleanly, and which reached the cutter.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,37 +14,82 @@
 
 namespace kerfline::sender {
 
-struct SendEvents {
-  // Before strip k of count of a multi-segment job (message 102); false refuses it and the rest.
-  std::function<bool(int32_t k, int32_t count)> confirmStrip;
-  // After every piece handed to the cutter.
-  std::function<void(uint64_t sent, uint64_t total)> progress;
+enum class SendOutcome : uint8_t {
+  kSent,       // every part asked for went and reached the cutter
+  kCancelled,  // stopped by cancel: the command under way closed, the pen lifted
+  kRefused,    // the user said no before a strip; it and the rest stay
+  kFailed,     // the line failed or stalled; failure says how
 };
 
-enum class SendOutcome : uint8_t { kSent, kCancelled, kRefused };
+// A file of the job after the send: deleted, or kept with the reason.
+struct FileFate {
+  std::string path;
+  bool deleted = false;
+  std::string reason;  // why it was kept
+};
 
 struct SendReport {
   SendOutcome outcome = SendOutcome::kSent;
-  int32_t partsSent = 0;     // in full
-  uint64_t bytesSent = 0;    // the pen-up after a cancel included
-  uint64_t bytesTotal = 0;   // of the whole job as planned
-  uint64_t exportBytes = 0;  // of the job's own files
-  std::vector<std::string> deleted;
-  std::vector<std::string> notDeleted;  // with the reason
+  std::optional<RunTimeError> failure;  // kFailed
+  int32_t partsSent = 0;                // handed to the line in full
+  int32_t partsDelivered = 0;   // of those, known to be at the cutter: only these are deleted
+  bool penLifted = true;        // after a cancel or a failure: the pen-up went out
+  uint64_t bytesSent = 0;       // the pen-up after a cancel included
+  uint64_t bytesTotal = 0;      // of the whole job as planned
+  uint64_t exportBytes = 0;     // of the job's own files
+  std::vector<FileFate> files;  // the work folder's files the send concerned
 };
 
-// The bytes the job sends, part by part, and their sum.
+// After every piece handed to the cutter: bytes sent of the job's total.
+using SendProgress = std::function<void(uint64_t sent, uint64_t total)>;
+
+// How much of a part is handed over at once: progress and cancel come between pieces.
+inline constexpr size_t kPieceBytes = 512;
+
+// The parts of one job going over one line. Each part goes whole, or stops where a command can
+// be closed (at most one coordinate pair on), with that command closed and the pen lifted.
+// What counts as at the cutter is the line's to say: a serial line once drained, TCP once the
+// cutter closed its end after ours (or acknowledged every byte, when so set).
+class LineSend {
+ public:
+  LineSend(const std::vector<SentPart>& parts, Transport& transport);
+
+  // Sends part index; kSent, kCancelled or kFailed (the failure kept for End).
+  SendOutcome SendPart(size_t index, CancelToken& cancel, const SendProgress& progress);
+  // The job stops between two parts: the user refused the next strip, or cancelled.
+  void StopBetweenParts(SendOutcome why);
+  // Ends the job on the line: finished (waiting for the cutter) unless a cancel or a failure
+  // stopped it, then abandoned within the grace. The report's counts and outcome; the files are
+  // the caller's to delete.
+  SendReport End();
+
+ private:
+  void StopCleanly(const SentPart& part, size_t at);
+  void Deliver(CancelToken* cancel);
+
+  const std::vector<SentPart>& parts_;
+  Transport& transport_;
+  SendReport report_;
+  bool stopped_ = false;  // cancelled or failed: the line is abandoned at End
+};
+
+// The bytes the job sends, part by part.
 std::vector<SentPart> WriteJob(const Job& job, const SendOptions& options);
 
-// Sends job through transport. Parts of a work folder's job that went out in full are deleted
-// afterwards when deleteSent (MS.plt too, once every strip went); nothing else is. A cancel
-// stops at the next place a command can be ended (at most one coordinate pair on), closes that
-// command and lifts the pen. Transport failures and stalls are thrown, as from Transport.
+struct SendEvents {
+  // Before strip k of count of a multi-segment job (message 102); false refuses it and the rest.
+  std::function<bool(int32_t k, int32_t count)> confirmStrip;
+  SendProgress progress;
+};
+
+// The whole job over transport in one go, asking before each strip; then, when deleteSent, the
+// work folder's parts that reached the cutter are deleted (MS.plt too once its last strip went),
+// each only while it is still the file that was read. A line's failure is thrown after that.
 SendReport SendJob(Platform& platform, const Job& job, const SendOptions& options,
                    Transport& transport, CancelToken& cancel, const SendEvents& events,
                    bool deleteSent);
 
-// How much of a part is handed over at once: progress and cancel come between pieces.
-inline constexpr size_t kPieceBytes = 512;
+// Deletes the work folder's parts that reached the cutter, as SendJob does.
+std::vector<FileFate> DeleteDelivered(const Job& job, int32_t partsDelivered);
 
 }  // namespace kerfline::sender

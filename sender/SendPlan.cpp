@@ -288,7 +288,11 @@ std::vector<Point> HolderPath(const Element& stroke, double offsetUnits, bool tu
   return holder;
 }
 
-std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options) {
+std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
+                                 const CancelToken* cancel) {
+  const auto checkCancel = [cancel] {
+    if (cancel && cancel->Cancelled()) throw PlanCancelled();
+  };
   std::vector<PlannedPart> parts;
   for (const JobPart& in : job.parts) {
     PlannedPart part;
@@ -342,6 +346,7 @@ std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options) {
     BladeTrack track(offset, options);
     for (PlannedPart& part : parts) {
       for (Element& element : part.path) {
+        checkCancel();
         if (element.kind == Element::Kind::kTravel) {
           element.points.front() = track.Travel(element.points.front());
           continue;
@@ -358,6 +363,7 @@ std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options) {
           if (k == 0 && !element.joined) {
             holder[k] = options.turnKnife ? track.PenDownAt(tips[k]) : track.Travel(holder[k]);
           } else {
+            if (k % 1024 == 0) checkCancel();
             const bool last = k + 1 == holder.size();
             holder[k] = track.DragTo(holder[k], tips[k], last ? nullptr : &holder[k + 1],
                                      last ? nullptr : &tips[k + 1]);
@@ -389,8 +395,8 @@ class CompactWriter {
   }
 
   void Move(Point p, bool down) {
-    const int64_t x = RoundToInt64(p.x * scaleX_);
-    const int64_t y = RoundToInt64(p.y * scaleY_);
+    const int64_t x = RoundToInt32(p.x * scaleX_);
+    const int64_t y = RoundToInt32(p.y * scaleY_);
     // Lowering or lifting the pen where it stands moves nothing; a dot says so itself.
     if (known_ && x == x_ && y == y_) return;
     if (open_ && down == down_) {
@@ -447,7 +453,10 @@ class CompactWriter {
 SentPart WritePart(const PlannedPart& part, const SendOptions& options) {
   SentPart out;
   CompactWriter writer(options, out);
-  for (const JobLine& line : part.markLines) writer.Command(line.text);
+  for (const JobLine& line : part.markLines) {
+    for (const int64_t value : line.values) CheckedInt32(value);
+    writer.Command(line.text);
+  }
   const std::vector<Element>& path = part.path;
   for (size_t i = 0; i < path.size(); ++i) {
     const Element& element = path[i];

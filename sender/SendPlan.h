@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sender/SenderJob.h"
+#include "sender/Transport.h"
 
 namespace kerfline::sender {
 
@@ -47,8 +48,15 @@ struct PlannedPart {
   std::vector<Element> path;       // plotter units of the files, before step 5
 };
 
-// Steps 1 to 4 over every part of the job.
-std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options);
+// Planning stopped by a cancel: nothing was sent.
+struct PlanCancelled : std::exception {
+  const char* what() const noexcept override { return "cancelled while the job was planned"; }
+};
+
+// Steps 1 to 4 over every part of the job. A cancel ends it soon (PlanCancelled): a large job's
+// knife offset takes seconds.
+std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
+                                 const CancelToken* cancel = nullptr);
 
 // The bytes of one part, and where sending may stop: after a command, or inside one after a
 // whole coordinate pair (the command is then closed with ";"). Every part ends with the pen up.
@@ -59,7 +67,8 @@ struct SentPart {
 };
 
 // Compact HPGL: moves of one pen in one command, no move to where the pen already is, whole
-// numbers in plain decimal. Step 5 is done here.
+// numbers in plain decimal. Step 5 is done here. A coordinate beyond the cutter's signed 32-bit
+// range, in a move or a mark line, is an overflow RunTimeError: nothing of such a job is sent.
 SentPart WritePart(const PlannedPart& part, const SendOptions& options);
 
 // The blade tip's course for the knife offset: where it starts pointing (+x) and what it

@@ -1,7 +1,7 @@
 // Reading the job the toolbar left: the job file or the strips, through the splitter's reader.
 #include "sender/SenderJob.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <utility>
 
 #include "jobs/Names.h"
@@ -41,10 +41,25 @@ std::optional<int64_t> ReadSize(Platform& platform, const std::string& settings,
   return platform.ReadProfileInt("ADVANCE", key, 0, settings);
 }
 
-std::filesystem::file_time_type WrittenAt(const std::string& path) {
-  std::error_code error;
-  const auto time = std::filesystem::last_write_time(path, error);
-  return error ? std::filesystem::file_time_type::min() : time;
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The characters a pen move's coordinates are read from as they stand.
+bool IsCoordinateText(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ',' || IsSpace(c);
+}
+
+// A command as the user can find it in the file: its first bytes.
+std::string Quoted(std::string_view command) {
+  constexpr size_t kShown = 40;
+  std::string text(1, '"');
+  text.append(Stripped(command.substr(0, kShown)));
+  if (command.size() > kShown) text.append("...");
+  text.push_back('"');
+  return text;
+}
+
+[[noreturn]] void JobFileProblem(const std::string& path, const std::string& problem) {
+  throw SenderError(kNoPltFile, path + ": " + problem, path);
 }
 
 }  // namespace
@@ -120,56 +135,101 @@ void ReadDrawing(std::string_view text, std::vector<JobLine>& lines,
   }
 }
 
-JobPart ReadJobPart(const std::string& path) {
+std::string JobTextProblem(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && IsSpace(text[end - 1])) --end;
+  if (end == 0) return "holds no command: no job to send";
+  if (text[end - 1] != ';') {
+    const size_t last = text.rfind(';', end - 1);
+    const size_t from = last == std::string_view::npos ? 0 : last + 1;
+    return "the last command, " + Quoted(text.substr(from, end - from)) +
+           ", has no \";\": the file was cut short and is no whole job";
+  }
+  size_t start = 0;
+  while (start < end) {
+    const size_t semicolon = text.find(';', start);
+    const std::string_view command = text.substr(start, semicolon - start);
+    start = semicolon + 1;
+    if (command.size() > kMostCommandBytes) {
+      return "a command of " + DecimalText(static_cast<int64_t>(command.size())) +
+             " bytes, more than any drawing holds: " + Quoted(command);
+    }
+    const std::string bare = Stripped(command);
+    if (!IsPenMove(bare)) continue;
+    if (!std::all_of(bare.begin() + 2, bare.end(), IsCoordinateText)) {
+      return "a pen move whose coordinates are not whole numbers: " + Quoted(command);
+    }
+  }
+  return {};
+}
+
+JobPart ReadJobPart(const std::string& path, int32_t strip) {
   JobPart part;
   part.path = path;
-  const std::string text = ReadWholeFile(path);
-  part.size = text.size();
-  ReadDrawing(text, part.lines, part.drawing);
+  part.strip = strip;
+  FileContents contents;
+  try {
+    contents = ReadRegularFile(path, kMostJobFileBytes);
+  } catch (const RunTimeError& failure) {
+    throw SenderError(kNoPltFile, failure.Description(), path, failure.Cause());
+  }
+  part.size = contents.bytes.size();
+  part.identity = contents.identity;
+  if (const std::string problem = JobTextProblem(contents.bytes); !problem.empty()) {
+    JobFileProblem(path, problem);
+  }
+  ReadDrawing(contents.bytes, part.lines, part.drawing);
   return part;
 }
 
-Job ReadWorkFolderJob(Platform& platform, const std::string& workFolder) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(workFolder, error)) {
+Job ReadWorkFolderJob(Platform& platform, const std::string& workFolder, JobChoice choice) {
+  const WorkFolderJob found = FindWorkFolderJob(platform, workFolder, choice);
+  if (!found.folderExists) {
     throw SenderError(kKerflineMissing, "no work folder " + workFolder, workFolder);
   }
-  const std::string settings = JoinPath(workFolder, kSettingsFileName);
-  if (!platform.FileExists(settings)) {
-    throw SenderError(kKerflineMissing, "no " + settings, settings);
+  if (!found.settingsExist) {
+    throw SenderError(kKerflineMissing, "no " + found.settingsPath, found.settingsPath);
   }
   Job job;
   job.workFolder = workFolder;
-  job.length = ReadSize(platform, settings, "LENGTH");
-  job.width = ReadSize(platform, settings, "WIDTH");
+  job.length = ReadSize(platform, found.settingsPath, "LENGTH");
+  job.width = ReadSize(platform, found.settingsPath, "WIDTH");
 
-  const std::string single = JoinPath(workFolder, kJobFileName);
-  const std::string multi = JoinPath(workFolder, kMultiJobFileName);
-  const bool haveSingle = platform.FileExists(single);
-  const bool haveMulti = platform.FileExists(multi);
-  if (!haveSingle && !haveMulti) {
-    throw SenderError(kNoPltFile, "neither " + single + " nor " + multi, single);
+  switch (found.kind) {
+    case WorkFolderJob::Kind::kNone:
+      throw SenderError(kNoPltFile,
+                        "neither " + JoinPath(workFolder, kJobFileName) + " nor " +
+                            JoinPath(workFolder, kMultiJobFileName),
+                        JoinPath(workFolder, kJobFileName));
+    case WorkFolderJob::Kind::kSingle:
+      job.kind = Job::Kind::kSingle;
+      job.parts.push_back(ReadJobPart(found.jobPath));
+      if (const JobLine* header = job.parts.front().Line("DB")) job.header = *header;
+      return job;
+    case WorkFolderJob::Kind::kMultiSegment: break;
   }
-  // Both stay after a job that was not sent in full; the toolbar wrote the later one last.
-  if (haveMulti && (!haveSingle || WrittenAt(multi) >= WrittenAt(single))) {
-    job.kind = Job::Kind::kMultiSegment;
-    job.wholeJobPath = multi;
-    JobPart whole = ReadJobPart(multi);
-    if (const JobLine* header = whole.Line("DB")) job.header = *header;
-    const int32_t count = platform.ReadProfileInt("PLT", "NUM", 0, settings);
-    if (count <= 0) throw SenderError(kNoPltFile, "no strip count in " + settings, settings);
-    for (int32_t k = 1; k <= count; ++k) {
-      const std::string strip = JoinPath(workFolder, StripFileName(k));
-      if (!platform.FileExists(strip)) throw SenderError(kNoPltFile, "no " + strip, strip);
-    }
-    for (int32_t k = 1; k <= count; ++k) {
-      job.parts.push_back(ReadJobPart(JoinPath(workFolder, StripFileName(k))));
-    }
-    return job;
+  job.kind = Job::Kind::kMultiSegment;
+  job.wholeJobPath = found.jobPath;
+  if (found.stripCount <= 0) {
+    throw SenderError(kNoPltFile, "no strip count in " + found.settingsPath, found.settingsPath);
   }
-  job.kind = Job::Kind::kSingle;
-  job.parts.push_back(ReadJobPart(single));
-  if (const JobLine* header = job.parts.front().Line("DB")) job.header = *header;
+  job.stripCount = found.stripCount;
+  if (found.strips.empty()) {
+    throw SenderError(kNoPltFile, "no strip of " + found.jobPath + " is left to send",
+                      found.jobPath);
+  }
+  // The strips before the first one there went to the cutter already.
+  const int32_t first = found.strips.front().number;
+  if (const int32_t missing = found.FirstMissingFrom(first); missing != 0) {
+    const std::string strip = JoinPath(workFolder, StripFileName(missing));
+    throw SenderError(kNoPltFile, "no " + strip, strip);
+  }
+  JobPart whole = ReadJobPart(found.jobPath);
+  job.wholeJobIdentity = whole.identity;
+  if (const JobLine* header = whole.Line("DB")) job.header = *header;
+  for (const StripFile& strip : found.strips) {
+    job.parts.push_back(ReadJobPart(strip.path, strip.number));
+  }
   return job;
 }
 
@@ -177,8 +237,6 @@ Job ReadFileJob(const std::vector<std::string>& paths) {
   Job job;
   job.kind = Job::Kind::kFiles;
   for (const std::string& path : paths) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) throw SenderError(kNoPltFile, "no " + path, path);
     job.parts.push_back(ReadJobPart(path));
     if (!job.header) {
       if (const JobLine* header = job.parts.back().Line("DB")) job.header = *header;

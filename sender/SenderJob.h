@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Errors.h"
-#include "platform/Platform.h"
 #include "jobs/JobLines.h"
+#include "jobs/WorkFolderJob.h"
+#include "platform/Errors.h"
+#include "platform/FileIdentity.h"
+#include "platform/Platform.h"
 
 namespace kerfline::sender {
 
@@ -40,7 +42,9 @@ struct Element {
 // One file sent as a whole: the job file, or one strip of a multi-segment job.
 struct JobPart {
   std::string path;
+  int32_t strip = 0;           // k of f<k>.plt; 0 for a job file
   uint64_t size = 0;           // bytes of the file
+  FileIdentity identity;       // of the file read: only that file is ever deleted
   std::vector<JobLine> lines;  // DB, TB and SB lines wherever they stand, in file order
   std::vector<Element> drawing;
 
@@ -53,10 +57,17 @@ struct Job {
   std::string workFolder;         // empty for files named on the command line
   std::optional<JobLine> header;  // the job box: DB of the job file or of MS.plt
   std::string wholeJobPath;       // MS.plt of a multi-segment job
+  FileIdentity wholeJobIdentity;
+  int32_t stripCount = 0;         // N of a multi-segment job; its parts may start past strip 1
   std::vector<JobPart> parts;     // sent one after another
   std::optional<int64_t> length;  // ADVANCE / LENGTH, plotter units along the sheet
   std::optional<int64_t> width;   // ADVANCE / WIDTH
 };
+
+// The largest job file read: far beyond any drawing a cutter's roll holds.
+inline constexpr uint64_t kMostJobFileBytes = uint64_t{256} << 20;
+// The longest command a job file may hold: a drawing's commands are short.
+inline constexpr size_t kMostCommandBytes = size_t{1} << 20;
 
 // Reads HPGL into elements. Commands end at ";" with CR and LF dropped anywhere, as the
 // splitter's reader takes them: PU, PD and PA with coordinates are pen moves read by that reader
@@ -64,7 +75,15 @@ struct Job {
 // are dropped, DB / TB / SB lines go to lines, and every other command stays in place for the
 // cutter. A last command without its ";" is never used.
 void ReadDrawing(std::string_view text, std::vector<JobLine>& lines, std::vector<Element>& drawing);
-JobPart ReadJobPart(const std::string& path);
+// What makes text no whole job for the cutter, in words for the user; empty when it is one.
+// A job ends with ";" (white space after it aside): anything else was cut off, by a full disk or
+// a copy that stopped. A command longer than kMostCommandBytes, and a coordinate of a pen move
+// that is more than digits, sign and point ("nan", "1e308", which the reader would take as 0
+// and 1308), are refused too.
+std::string JobTextProblem(std::string_view text);
+// A regular file (a device or a FIFO is refused), whole, checked as above; message 106 names
+// the file and what is wrong with it.
+JobPart ReadJobPart(const std::string& path, int32_t strip = 0);
 
 // The failures the sender reports in its own message, and the detail a command line adds.
 class SenderError : public RunTimeError {
@@ -85,10 +104,13 @@ inline constexpr uint32_t kKerflineMissing = 105;
 inline constexpr uint32_t kNoPltFile = 106;
 inline constexpr uint32_t kSaved = 107;
 
-// The job the toolbar left in workFolder: MS.plt with its strips f1.plt .. fN.plt (N from
-// Config.ini, PLT / NUM) or Bladesend1.tmp, whichever was written last; ADVANCE from Config.ini.
-// A missing folder or Config.ini is message 105, a missing job or strip file message 106.
-Job ReadWorkFolderJob(Platform& platform, const std::string& workFolder);
+// The job the toolbar left in workFolder, as FindWorkFolderJob finds it (choice: which of the
+// two), with ADVANCE from Config.ini. A multi-segment job goes on at its first strip still there
+// (the ones before it were sent and deleted); every strip from there to N must be there. A
+// missing folder or Config.ini is message 105; a missing job or strip file, or one that is no
+// whole job, message 106.
+Job ReadWorkFolderJob(Platform& platform, const std::string& workFolder,
+                      JobChoice choice = JobChoice::kWrittenLast);
 // Files named one by one: each a part of its own, sent in the order given; no settings.
 Job ReadFileJob(const std::vector<std::string>& paths);
 

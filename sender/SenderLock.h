@@ -20,5 +20,8 @@ std::unique_ptr<SenderLock> LockWorkFolder(const std::string& workFolder);
 
 // Serial ports the system offers, by device path, in a natural order.
 std::vector<std::string> ListSerialPorts();
+// Of a POSIX system's device names, the serial ports (ttyS, ttyUSB, ttyACM and a number), in a
+// natural order however many digits they have.
+std::vector<std::string> SerialDeviceNames(std::vector<std::string> names);
 
 }  // namespace kerfline::sender

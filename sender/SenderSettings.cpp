@@ -11,75 +11,114 @@ namespace kerfline::sender {
 
 namespace {
 
-std::optional<std::string> Value(Platform& platform, const std::string& path, const char* key) {
-  char buffer[512];
-  const uint32_t got =
-      platform.ReadProfileString(kSettingsSection, key, "", buffer, sizeof buffer, path);
-  if (got == 0) return std::nullopt;
-  return std::string(buffer, got);
-}
+class SectionReader {
+ public:
+  SectionReader(Platform& platform, const std::string& path, SavedSettings& into)
+      : platform_(platform), path_(path), into_(into) {}
 
-std::optional<double> Number(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (error != std::errc() || end != text->data() + text->size() || !std::isfinite(value)) {
-    return std::nullopt;
+  // The value as it stands; nothing when the key is missing or empty.
+  std::optional<std::string> Value(const char* key) {
+    char buffer[kMostSettingChars + 2];
+    const uint32_t got =
+        platform_.ReadProfileString(kSettingsSection, key, "", buffer, sizeof buffer, path_);
+    if (got == 0) return std::nullopt;
+    if (got > kMostSettingChars) {
+      Problem(
+          key, std::string(buffer, got) + "...",
+          "longer than " + DecimalText(static_cast<int64_t>(kMostSettingChars)) + " characters");
+      return std::nullopt;
+    }
+    return std::string(buffer, got);
   }
-  return value;
-}
 
-void ReadNumber(Platform& platform, const std::string& path, const char* key, double min,
-                double max, double& into) {
-  const auto value = Number(Value(platform, path, key));
-  if (value && *value >= min && *value <= max) into = *value;
-}
+  void Number(const char* key, double min, double max, double& into) {
+    const auto text = Value(key);
+    if (!text) return;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || !std::isfinite(value) ||
+        value < min || value > max) {
+      Problem(key, *text, "takes a number from " + FractionText(min) + " to " + FractionText(max));
+      return;
+    }
+    into = value;
+  }
 
-void ReadSwitch(Platform& platform, const std::string& path, const char* key, bool& into) {
-  const auto value = Value(platform, path, key);
-  if (value == "0") into = false;
-  if (value == "1") into = true;
-}
+  void Switch(const char* key, bool& into) {
+    const auto text = Value(key);
+    if (!text) return;
+    if (*text == "0" || *text == "1") {
+      into = *text == "1";
+      return;
+    }
+    Problem(key, *text, "takes 0 or 1");
+  }
+
+  void Problem(const char* key, std::string value, std::string reason) {
+    into_.problems.push_back({key, std::move(value), std::move(reason)});
+  }
+
+ private:
+  Platform& platform_;
+  const std::string& path_;
+  SavedSettings& into_;
+};
 
 }  // namespace
 
-SenderSettings ReadSenderSettings(Platform& platform, const std::string& path) {
-  SenderSettings settings;
-  if (!platform.FileExists(path)) return settings;
-  if (const auto port = Value(platform, path, "PORT"); port && ParsePort(*port)) {
-    settings.port = *port;
+SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
+  SavedSettings saved;
+  if (!platform.FileExists(path)) return saved;
+  SectionReader read(platform, path, saved);
+  SenderSettings& settings = saved.settings;
+  if (const auto port = read.Value(keys::kPort)) {
+    if (ParsePort(*port)) {
+      settings.port = *port;
+    } else {
+      read.Problem(keys::kPort, *port, "takes serial:DEVICE, tcp:HOST:PORT or file:PATH");
+    }
   }
   double baud = settings.line.baud;
-  ReadNumber(platform, path, "BAUD", 50, 4000000, baud);
-  settings.line.baud = static_cast<uint32_t>(baud);
-  if (const auto flow = Value(platform, path, "FLOW")) {
-    if (const auto parsed = ParseFlow(*flow)) settings.line.flow = *parsed;
+  read.Number(keys::kBaud, 50, 4000000, baud);
+  if (baud != std::floor(baud)) {
+    read.Problem(keys::kBaud, FractionText(baud), "takes a whole number");
+  } else {
+    settings.line.baud = static_cast<uint32_t>(baud);
   }
+  if (const auto flow = read.Value(keys::kFlow)) {
+    if (const auto parsed = ParseFlow(*flow)) {
+      settings.line.flow = *parsed;
+    } else {
+      read.Problem(keys::kFlow, *flow, "takes none, xonxoff or rtscts");
+    }
+  }
+  read.Switch(keys::kTcpAcknowledge, settings.line.tcpEndOnAcknowledge);
   SendOptions& send = settings.send;
-  ReadNumber(platform, path, "KNIFEOFFSET", 0, 10, send.knifeOffsetMm);
-  ReadNumber(platform, path, "OVERCUT", 0, 100, send.overcutMm);
-  ReadSwitch(platform, path, "TURNKNIFE", send.turnKnife);
-  ReadSwitch(platform, path, "ROTATE", send.rotate);
-  ReadSwitch(platform, path, "ADVANCE", send.advance);
-  ReadNumber(platform, path, "XUNITS", 1, 100000, send.unitsPerInchX);
-  ReadNumber(platform, path, "YUNITS", 1, 100000, send.unitsPerInchY);
-  return settings;
+  read.Number(keys::kKnifeOffset, 0, 10, send.knifeOffsetMm);
+  read.Number(keys::kOvercut, 0, 100, send.overcutMm);
+  read.Switch(keys::kTurnKnife, send.turnKnife);
+  read.Switch(keys::kRotate, send.rotate);
+  read.Switch(keys::kAdvance, send.advance);
+  read.Number(keys::kXUnits, 1, 100000, send.unitsPerInchX);
+  read.Number(keys::kYUnits, 1, 100000, send.unitsPerInchY);
+  return saved;
 }
 
 bool SaveSenderSettings(Platform& platform, const std::string& path,
                         const SenderSettings& settings) {
   const SendOptions& send = settings.send;
   const std::pair<const char*, std::string> values[] = {
-      {"PORT", settings.port},
-      {"BAUD", DecimalText(settings.line.baud)},
-      {"FLOW", std::string(FlowText(settings.line.flow))},
-      {"KNIFEOFFSET", FractionText(send.knifeOffsetMm)},
-      {"OVERCUT", FractionText(send.overcutMm)},
-      {"TURNKNIFE", send.turnKnife ? "1" : "0"},
-      {"ROTATE", send.rotate ? "1" : "0"},
-      {"ADVANCE", send.advance ? "1" : "0"},
-      {"XUNITS", FractionText(send.unitsPerInchX)},
-      {"YUNITS", FractionText(send.unitsPerInchY)},
+      {keys::kPort, settings.port},
+      {keys::kBaud, DecimalText(settings.line.baud)},
+      {keys::kFlow, std::string(FlowText(settings.line.flow))},
+      {keys::kKnifeOffset, FractionText(send.knifeOffsetMm)},
+      {keys::kOvercut, FractionText(send.overcutMm)},
+      {keys::kTurnKnife, send.turnKnife ? "1" : "0"},
+      {keys::kRotate, send.rotate ? "1" : "0"},
+      {keys::kAdvance, send.advance ? "1" : "0"},
+      {keys::kXUnits, FractionText(send.unitsPerInchX)},
+      {keys::kYUnits, FractionText(send.unitsPerInchY)},
+      {keys::kTcpAcknowledge, settings.line.tcpEndOnAcknowledge ? "1" : "0"},
   };
   bool all = true;
   for (const auto& [key, value] : values) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "sender/SendPlan.h"
@@ -11,14 +12,43 @@ namespace kerfline::sender {
 
 inline constexpr const char* kSettingsSection = "SENDER";
 
+// Its keys: the command line's options and the Windows senders' controls take the same values.
+namespace keys {
+inline constexpr const char* kPort = "PORT";
+inline constexpr const char* kBaud = "BAUD";
+inline constexpr const char* kFlow = "FLOW";
+inline constexpr const char* kTcpAcknowledge = "TCPACK";
+inline constexpr const char* kKnifeOffset = "KNIFEOFFSET";
+inline constexpr const char* kOvercut = "OVERCUT";
+inline constexpr const char* kTurnKnife = "TURNKNIFE";
+inline constexpr const char* kRotate = "ROTATE";
+inline constexpr const char* kAdvance = "ADVANCE";
+inline constexpr const char* kXUnits = "XUNITS";
+inline constexpr const char* kYUnits = "YUNITS";
+}  // namespace keys
+
+// The longest value a key may hold; a longer one is refused, never cut and used.
+inline constexpr size_t kMostSettingChars = 511;
+
 struct SenderSettings {
   std::string port;  // as ParsePort reads it; empty: none chosen yet
   PortOptions line;
   SendOptions send;
 };
 
-// The section's values over the defaults; a value that cannot be read keeps its default.
-SenderSettings ReadSenderSettings(Platform& platform, const std::string& settingsPath);
+// A saved value that cannot be used: the key, the value as it stands, and why.
+struct SettingProblem {
+  std::string key;
+  std::string value;
+  std::string reason;
+};
+
+struct SavedSettings {
+  SenderSettings settings;               // the section's values over the defaults
+  std::vector<SettingProblem> problems;  // values that could not be read keep their default
+};
+
+SavedSettings ReadSenderSettings(Platform& platform, const std::string& settingsPath);
 // Writes every key of the section through the profile functions; other sections stay as they
 // are. False when a write failed.
 bool SaveSenderSettings(Platform& platform, const std::string& settingsPath,

@@ -1,10 +1,12 @@
 // The parts of the transports every system shares: cancel, port names, the file port.
 #include "sender/Transport.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/Files.h"
 #include "platform/Numbers.h"
+#include "sender/SenderLock.h"
 
 namespace kerfline::sender {
 
@@ -72,6 +74,34 @@ std::optional<PortSpec> ParsePort(std::string_view text) {
   return port;
 }
 
+std::vector<std::string> SerialDeviceNames(std::vector<std::string> names) {
+  struct Found {
+    std::string_view prefix;
+    std::string name;
+  };
+  std::vector<Found> found;
+  for (std::string& name : names) {
+    for (const std::string_view prefix : {"ttyS", "ttyUSB", "ttyACM"}) {
+      if (name.size() > prefix.size() && name.starts_with(prefix) &&
+          std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                      [](char c) { return c >= '0' && c <= '9'; })) {
+        found.push_back({prefix, std::move(name)});
+        break;
+      }
+    }
+  }
+  // The shorter number first, then by its digits: ttyS2 before ttyS10, and no digit string is
+  // too long to order.
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+    return a.name < b.name;
+  });
+  std::vector<std::string> ports;
+  for (Found& port : found) ports.push_back(std::move(port.name));
+  return ports;
+}
+
 std::optional<Flow> ParseFlow(std::string_view text) {
   if (text == "none") return Flow::kNone;
   if (text == "xonxoff") return Flow::kXonXoff;
@@ -115,6 +145,7 @@ class FilePort final : public Transport {
       return false;
     }
   }
+  uint64_t BytesTaken() const override { return bytes_.size(); }
   const std::string& Name() const override { return name_; }
 
  private:

@@ -58,6 +58,8 @@ class Transport {
   // Closes the line after a cancel or a failure, waiting at most grace for what is queued to
   // leave, then dropping it. True when everything handed over is known at the cutter even so.
   virtual bool Abandon(std::chrono::milliseconds grace) noexcept = 0;
+  // Every byte the line took since it opened, those of a Write that then failed included.
+  virtual uint64_t BytesTaken() const = 0;
   virtual const std::string& Name() const = 0;
 };
 

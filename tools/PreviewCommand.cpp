@@ -65,7 +65,7 @@ std::vector<PreviewJob> SentJobs(const std::vector<std::string>& paths) {
   sender::SendOptions options;
   if (paths.size() == 1 && std::filesystem::is_directory(paths.front())) {
     job = sender::ReadWorkFolderJob(platform, paths.front());
-    options = sender::ReadSenderSettings(platform, JoinPath(paths.front(), kSettingsFileName)).send;
+    options = sender::ReadSenderSettings(platform, JoinPath(paths.front(), kSettingsFileName)).settings.send;
   } else {
     job = sender::ReadFileJob(paths);
   }

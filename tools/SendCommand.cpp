@@ -17,9 +17,7 @@
 #include "glossa/SenderStrings.h"
 #include "platform/Numbers.h"
 #include "platform/Platform.h"
-#include "sender/Send.h"
-#include "sender/SenderLock.h"
-#include "sender/SenderSettings.h"
+#include "sender/SendSession.h"
 #include "shell/WorkFolder.h"
 #include "tools/Commands.h"
 #include "tools/Options.h"
@@ -36,12 +34,14 @@ constexpr std::string_view kSendUsage =
     "         [--baud N] [--flow none|xonxoff|rtscts] [--knife-offset-mm R] [--overcut-mm L]\n"
     "         [--turn-knife] [--rotate] [--units-per-inch X[,Y]] [--advance] [--yes]\n"
     "         [--save-settings] [--keep] [--stall-timeout-ms N] [--connect-timeout-ms N]\n"
+    "         [--tcp-ack]\n"
     "\n"
     "Sends the job the toolbar left in the work folder (default: $KERFLINE_WORK_FOLDER, else the\n"
     "toolbar's under the temp path) to the cutter: Bladesend1.tmp, or the strips f1.plt .. fN.plt\n"
     "of MS.plt one after another, asking \"Mark detection finished ?\" before each strip. Job\n"
     "files named instead are sent in the order given. Mark lines (TB, SB) go first; the job\n"
     "header (DB) stays here; every other command reaches the cutter unchanged, in place.\n"
+    "A strip job whose first strips went earlier goes on at the first strip still there.\n"
     "\n"
     "  --port P                serial:DEVICE (8N1), tcp:HOST:PORT or file:PATH (a plain file is\n"
     "                          replaced once the job is written; a device is written as a line)\n"
@@ -53,16 +53,20 @@ constexpr std::string_view kSendUsage =
     "  --rotate                a quarter turn anticlockwise\n"
     "  --units-per-inch X[,Y]  the cutter's units (the files are 1016 per inch)\n"
     "  --advance               feed past the job (ADVANCE/LENGTH plus 10 mm) when it is done\n"
-    "  --no-turn-knife, --no-rotate, --no-advance   turn a saved setting off\n"
+    "  --no-turn-knife, --no-rotate, --no-advance, --no-tcp-ack   turn a saved setting off\n"
     "  --yes                   answer yes before every strip\n"
     "  --save-settings         keep these choices in the work folder's Config.ini [SENDER]\n"
-    "  --keep                  keep the job files (sent files are deleted, others never)\n"
+    "  --keep                  keep the job files (a file is deleted once it reached the cutter\n"
+    "                          in full, and only while it is still the file that was read)\n"
     "  --stall-timeout-ms N    the cutter taking no data this long ends the job (default 30000)\n"
     "  --connect-timeout-ms N  how long a TCP connect may take (default 5000)\n"
+    "  --tcp-ack               a TCP job is done once every byte is acknowledged, for cutters\n"
+    "                          that keep the line open (default: once the cutter closes its end)\n"
     "\n"
     "The transforms run in this order: rotate, overcut, knife offset (turn knife), advance, "
     "units.\n"
-    "Defaults come from Config.ini [SENDER] of the work folder. Ctrl-C stops at once, the pen up.\n"
+    "Defaults come from Config.ini [SENDER] of the work folder, which must be the user's own and\n"
+    "writable by nobody else. Ctrl-C, SIGTERM and SIGHUP stop at once, the pen up.\n"
     "Exit status: 0 sent, 1 failed, cancelled or a strip refused, 2 wrong arguments.\n";
 
 constexpr std::string_view kPortsUsage =
@@ -76,12 +80,12 @@ struct SendArgs {
   uint32_t baud = 0;
   std::string flow;
   double knifeOffset = 0, overcut = 0;
-  bool turnKnife = false, rotate = false, advance = false;
+  bool turnKnife = false, rotate = false, advance = false, tcpAck = false;
   std::string unitsPerInch;
   bool yes = false, saveSettings = false, keep = false;
   int64_t stallMs = 30000, connectMs = 5000;
   CLI::Option *baudOption, *flowOption, *knifeOption, *overcutOption, *turnOption, *rotateOption,
-      *advanceOption, *unitsOption, *stallOption, *connectOption;
+      *advanceOption, *unitsOption, *stallOption, *connectOption, *tcpAckOption;
 };
 
 std::string WorkFolderDefault(Platform& platform) {
@@ -89,39 +93,50 @@ std::string WorkFolderDefault(Platform& platform) {
   return JoinPath(FindTempPath(platform), kWorkFolderName);
 }
 
+// Glossa's message for the failure, with what the command line adds; or the detail alone for a
+// failure that has no message of its own.
 int SenderFailure(uint32_t message, const std::string& detail) {
-  std::cerr << "kerfline send: " << SenderMessage(message);
+  std::cerr << "kerfline send: ";
+  if (message == 0) {
+    std::cerr << detail << '\n';
+    return kExitFailed;
+  }
+  std::cerr << SenderMessage(message);
   if (!detail.empty()) std::cerr << " (" << detail << ")";
   std::cerr << '\n';
   return kExitFailed;
 }
 
-// Ctrl-C and SIGTERM cancel the send; a second one ends the program at once.
+// Ctrl-C, SIGTERM and SIGHUP cancel the send, whatever it is doing. The signals are blocked
+// before any other thread starts (Asio's resolver starts one for TCP), so that every thread
+// inherits the mask and only the waiter here ever takes them: none kills the process mid-number
+// with the knife down. A cancel is honoured at once in every step, so a second signal only says
+// so again. A broken pipe is a write error, not the end of the program.
 class CancelOnSignal {
  public:
   explicit CancelOnSignal(CancelToken& token) {
+    ::signal(SIGPIPE, SIG_IGN);
     sigemptyset(&signals_);
-    sigaddset(&signals_, SIGINT);
-    sigaddset(&signals_, SIGTERM);
-    sigaddset(&signals_, SIGUSR2);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, kStopWaiting}) sigaddset(&signals_, signal);
     pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
     waiter_ = std::thread([this, &token] {
       int received = 0;
       while (sigwait(&signals_, &received) == 0) {
-        if (received == SIGUSR2) return;
-        if (token.Cancelled()) std::_Exit(kExitFailed);
-        std::cerr << "\nkerfline send: cancelling\n";
+        if (received == kStopWaiting) return;
+        static constexpr char kCancelling[] = "\nkerfline send: cancelling\n";
+        if (!token.Cancelled()) (void)!::write(STDERR_FILENO, kCancelling, sizeof kCancelling - 1);
         token.Cancel();
       }
     });
   }
   ~CancelOnSignal() {
-    pthread_kill(waiter_.native_handle(), SIGUSR2);
+    pthread_kill(waiter_.native_handle(), kStopWaiting);
     waiter_.join();
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
   }
 
  private:
+  static constexpr int kStopWaiting = SIGUSR2;
   sigset_t signals_{};
   sigset_t previous_{};
   std::thread waiter_;
@@ -157,9 +172,9 @@ class Progress {
   uint64_t lastTotal_ = UINT64_MAX;
 };
 
-bool Confirm(int32_t k, int32_t count, bool yes, const CancelToken& cancel) {
-  std::cerr << SenderMessage(kMarkDetectionFinished) << " (strip " << k << " of " << count
-            << ") [y/N] ";
+bool Confirm(const PartInfo& part, bool yes, const CancelToken& cancel) {
+  std::cerr << SenderMessage(kMarkDetectionFinished) << " (strip " << part.strip << " of "
+            << part.stripCount << ") [y/N] ";
   if (yes) {
     std::cerr << "yes\n";
     return true;
@@ -199,118 +214,164 @@ std::optional<std::pair<double, double>> ParseUnits(const std::string& text) {
   return std::pair{*x, *y};
 }
 
+// The choices the command line makes over the saved settings.
+std::optional<SendChoices> ChoicesOf(const SendArgs& args) {
+  SendChoices choices;
+  if (!args.port.empty()) choices.port = args.port;
+  if (args.baudOption->count()) choices.baud = args.baud;
+  if (args.flowOption->count()) choices.flow = *ParseFlow(args.flow);
+  if (args.tcpAckOption->count()) choices.tcpEndOnAcknowledge = args.tcpAck;
+  if (args.knifeOption->count()) choices.knifeOffsetMm = args.knifeOffset;
+  if (args.overcutOption->count()) choices.overcutMm = args.overcut;
+  if (args.turnOption->count()) choices.turnKnife = args.turnKnife;
+  if (args.rotateOption->count()) choices.rotate = args.rotate;
+  if (args.advanceOption->count()) choices.advance = args.advance;
+  if (args.unitsOption->count()) {
+    const auto units = ParseUnits(args.unitsPerInch);
+    if (!units) return std::nullopt;
+    choices.unitsPerInchX = units->first;
+    choices.unitsPerInchY = units->second;
+  }
+  choices.stallTimeout = std::chrono::milliseconds(args.stallMs);
+  choices.connectTimeout = std::chrono::milliseconds(args.connectMs);
+  return choices;
+}
+
+int UsageFailure(std::string_view problem) {
+  std::cerr << "kerfline send: " << problem << "\n\n" << kSendUsage;
+  return kExitUsage;
+}
+
+// What became of the job and its files, and the exit code that follows.
+int Summarise(const SendReport& sent, const SendSession& session, FailureReport& report) {
+  for (const FileFate& file : sent.files) {
+    if (file.deleted) {
+      std::cout << "deleted " << file.path << '\n';
+    } else {
+      report.Failure("kept " + file.path + ": " + file.reason);
+    }
+  }
+  const Job& job = session.GetJob();
+  const int32_t parts = session.PartCount();
+  const bool strips = job.kind == Job::Kind::kMultiSegment;
+  std::cout << "sent " << sent.bytesSent << " of " << sent.bytesTotal << " bytes to "
+            << session.Settings().port << " (the job's files: " << sent.exportBytes << " bytes), "
+            << sent.partsDelivered << " of " << parts
+            << (strips ? (parts == 1 ? " strip" : " strips") : (parts == 1 ? " part" : " parts"))
+            << " at the cutter in full";
+  if (strips && parts > 0 && session.Part(0).strip > 1) {
+    std::cout << " (strips " << session.Part(0).strip << " to " << job.stripCount
+              << "; those before went earlier)";
+  }
+  if (sent.partsSent > sent.partsDelivered) {
+    std::cout << "; " << sent.partsSent - sent.partsDelivered
+              << " more handed over but not confirmed by the cutter, kept";
+  }
+  const SenderSettings& settings = session.Settings();
+  if (sent.outcome == SendOutcome::kSent && settings.line.tcpEndOnAcknowledge &&
+      settings.port.starts_with("tcp:")) {
+    std::cout << "; the cutter's system acknowledged every byte (it keeps the line open, so "
+                 "nothing confirms it read them)";
+  }
+  std::cout << '\n';
+  const auto penNote = [&] {
+    if (!sent.penLifted) {
+      std::cerr << "kerfline send: the line did not take the pen-up within " << kCancelGrace.count()
+                << " ms and was closed; lift the knife by hand\n";
+    }
+  };
+  switch (sent.outcome) {
+    case SendOutcome::kSent: return kExitOk;
+    case SendOutcome::kCancelled:
+      std::cerr << "kerfline send: cancelled; the command under way was closed and the pen "
+                   "lifted\n";
+      penNote();
+      return kExitFailed;
+    case SendOutcome::kRefused: {
+      const PartInfo next = session.Part(sent.partsSent);
+      std::cerr << "kerfline send: strip " << next.strip
+                << " refused; it and the strips after it were not sent and stay\n";
+      return kExitFailed;
+    }
+    case SendOutcome::kFailed:
+      std::cerr << "kerfline send: " << (sent.failure ? sent.failure->Description() : "failed");
+      if (strips) {
+        std::cerr << " (after " << sent.partsSent << " of " << parts << " strips went in full)";
+      }
+      std::cerr << '\n';
+      penNote();
+      return kExitFailed;
+  }
+  return kExitFailed;
+}
+
 int Send(const SendArgs& args, FailureReport& report) {
+  CancelToken cancel;
+  // First of all, before any thread: every signal from here on is a cancel.
+  CancelOnSignal signals(cancel);
   Platform& platform = SystemPlatform();
   std::string workFolder;
+  std::error_code error;
   if (args.paths.empty()) {
     workFolder = WorkFolderDefault(platform);
-  } else if (args.paths.size() == 1 && !std::filesystem::is_regular_file(args.paths.front())) {
-    // One path that is no job file names a work folder, which may be missing (message 105).
+  } else if (args.paths.size() == 1 && (std::filesystem::is_directory(args.paths.front(), error) ||
+                                        !std::filesystem::exists(args.paths.front(), error))) {
+    // One path that is a folder, or nothing, names a work folder (message 105 when missing).
     workFolder = args.paths.front();
   }
-  const std::string settingsPath =
-      workFolder.empty() ? std::string() : JoinPath(workFolder, kSettingsFileName);
+  const std::optional<SendChoices> choices = ChoicesOf(args);
+  if (!choices) {
+    return UsageFailure("--units-per-inch takes X or X,Y from 1 to 100000, not " +
+                        args.unitsPerInch);
+  }
+  if (args.saveSettings && workFolder.empty()) {
+    return UsageFailure("--save-settings needs a work folder");
+  }
 
+  Progress progress;
   try {
-    std::unique_ptr<SenderLock> lock;
-    Job job;
-    if (!workFolder.empty()) {
-      if (!std::filesystem::is_directory(workFolder)) {
-        return SenderFailure(kKerflineMissing, "no work folder " + workFolder);
-      }
-      lock = LockWorkFolder(workFolder);
-      job = ReadWorkFolderJob(platform, workFolder);
-    } else {
-      job = ReadFileJob(args.paths);
-    }
-
-    SenderSettings settings =
-        workFolder.empty() ? SenderSettings{} : ReadSenderSettings(platform, settingsPath);
-    if (!args.port.empty()) settings.port = args.port;
-    if (args.baudOption->count()) settings.line.baud = args.baud;
-    if (args.flowOption->count()) settings.line.flow = *ParseFlow(args.flow);
-    SendOptions& send = settings.send;
-    if (args.knifeOption->count()) send.knifeOffsetMm = args.knifeOffset;
-    if (args.overcutOption->count()) send.overcutMm = args.overcut;
-    if (args.turnOption->count()) send.turnKnife = args.turnKnife;
-    if (args.rotateOption->count()) send.rotate = args.rotate;
-    if (args.advanceOption->count()) send.advance = args.advance;
-    if (args.unitsOption->count()) {
-      const auto units = ParseUnits(args.unitsPerInch);
-      if (!units) {
-        std::cerr << "kerfline send: --units-per-inch takes X or X,Y from 1 to 100000, not "
-                  << args.unitsPerInch << "\n\n"
-                  << kSendUsage;
-        return kExitUsage;
-      }
-      send.unitsPerInchX = units->first;
-      send.unitsPerInchY = units->second;
-    }
-    if (send.turnKnife && send.knifeOffsetMm <= 0) {
-      std::cerr << "kerfline send: --turn-knife needs a knife offset (--knife-offset-mm R)\n\n"
-                << kSendUsage;
-      return kExitUsage;
-    }
-    const std::optional<PortSpec> port = ParsePort(settings.port);
-    if (!port) {
-      return SenderFailure(kUnknownPort, settings.port.empty() ? "no port given (--port)"
-                                                               : "cannot read " + settings.port);
+    std::unique_ptr<SendSession> session = workFolder.empty()
+                                               ? SendSession::OpenFiles(args.paths)
+                                               : SendSession::OpenWorkFolder(platform, workFolder);
+    try {
+      session->Choose(*choices);
+    } catch (const ChoiceError& wrong) {
+      return UsageFailure(std::string(wrong.what()) + " (--knife-offset-mm R)");
     }
     if (args.saveSettings) {
-      if (workFolder.empty()) {
-        std::cerr << "kerfline send: --save-settings needs a work folder\n";
-        return kExitUsage;
-      }
-      if (!SaveSenderSettings(platform, settingsPath, settings)) {
-        report.Failure("cannot write " + settingsPath);
+      if (!session->SaveSettings(platform)) {
+        report.Failure("cannot write " + session->SettingsPath());
         return kExitFailed;
       }
       std::cerr << SenderMessage(kSaved) << '\n';
     }
-    settings.line.stallTimeout = std::chrono::milliseconds(args.stallMs);
-    settings.line.connectTimeout = std::chrono::milliseconds(args.connectMs);
-
-    std::unique_ptr<Transport> transport = OpenPort(*port, settings.line);
-    CancelToken cancel;
-    Progress progress;
-    SendEvents events;
-    events.confirmStrip = [&](int32_t k, int32_t count) {
-      progress.End();
-      return Confirm(k, count, args.yes, cancel);
+    session->Plan(&cancel);
+    session->Connect();
+    const SendProgress showProgress = [&](uint64_t sent, uint64_t total) {
+      progress.Show(sent, total);
     };
-    events.progress = [&](uint64_t sent, uint64_t total) { progress.Show(sent, total); };
-    SendReport sent;
-    {
-      CancelOnSignal signals(cancel);
-      try {
-        sent = SendJob(platform, job, send, *transport, cancel, events, !args.keep);
-      } catch (...) {
+    for (int32_t k = 0; k < session->PartCount(); ++k) {
+      if (session->AsksBeforeEachPart()) {
         progress.End();
-        throw;
+        if (!Confirm(session->Part(k), args.yes, cancel)) {
+          session->StopBefore(k,
+                              cancel.Cancelled() ? SendOutcome::kCancelled : SendOutcome::kRefused);
+          break;
+        }
       }
+      if (session->SendPart(k, cancel, showProgress) != SendOutcome::kSent) break;
     }
     progress.End();
-    for (const std::string& path : sent.deleted) std::cout << "deleted " << path << '\n';
-    for (const std::string& path : sent.notDeleted) report.Failure("cannot delete " + path);
-    std::cout << "sent " << sent.bytesSent << " of " << sent.bytesTotal << " bytes to "
-              << port->Text() << " (the job's files: " << sent.exportBytes << " bytes), "
-              << sent.partsSent << " of " << job.parts.size()
-              << (job.parts.size() == 1 ? " part" : " parts") << " in full\n";
-    switch (sent.outcome) {
-      case SendOutcome::kSent: return kExitOk;
-      case SendOutcome::kCancelled:
-        std::cerr
-            << "kerfline send: cancelled; the command under way was closed and the pen lifted\n";
-        return kExitFailed;
-      case SendOutcome::kRefused:
-        std::cerr << "kerfline send: strip " << sent.partsSent + 1
-                  << " refused; it and the strips after it were not sent and stay\n";
-        return kExitFailed;
-    }
+    const SendReport sent = session->End(args.keep);
+    return Summarise(sent, *session, report);
+  } catch (const PlanCancelled&) {
+    progress.End();
+    std::cerr << "kerfline send: cancelled before anything was sent\n";
+    return kExitFailed;
   } catch (const SenderError& failure) {
+    progress.End();
     return SenderFailure(failure.Message(), failure.Description());
   }
-  return kExitFailed;
 }
 
 int Ports() {
@@ -346,6 +407,7 @@ Command AddSendCommand(CLI::App& tool) {
   args->rotateOption = parser->add_flag("--rotate,!--no-rotate", args->rotate);
   args->advanceOption = parser->add_flag("--advance,!--no-advance", args->advance);
   args->unitsOption = parser->add_option("--units-per-inch", args->unitsPerInch);
+  args->tcpAckOption = parser->add_flag("--tcp-ack,!--no-tcp-ack", args->tcpAck);
   parser->add_flag("--yes", args->yes);
   parser->add_flag("--save-settings", args->saveSettings);
   parser->add_flag("--keep", args->keep);

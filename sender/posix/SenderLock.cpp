@@ -48,23 +48,14 @@ std::unique_ptr<SenderLock> LockWorkFolder(const std::string& workFolder) {
 }
 
 std::vector<std::string> ListSerialPorts() {
-  std::vector<std::pair<std::string, unsigned long>> found;
+  std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
-    const std::string name = entry.path().filename().string();
-    for (const char* prefix : {"ttyS", "ttyUSB", "ttyACM"}) {
-      const std::string_view p(prefix);
-      if (name.size() > p.size() && name.starts_with(p) &&
-          std::all_of(name.begin() + static_cast<long>(p.size()), name.end(),
-                      [](char c) { return c >= '0' && c <= '9'; })) {
-        found.emplace_back(std::string(prefix), std::stoul(name.substr(p.size())));
-      }
-    }
+    names.push_back(entry.path().filename().string());
   }
-  std::sort(found.begin(), found.end());
   std::vector<std::string> ports;
-  for (const auto& [prefix, number] : found)
-    ports.push_back("/dev/" + prefix + std::to_string(number));
+  for (const std::string& name : SerialDeviceNames(std::move(names)))
+    ports.push_back("/dev/" + name);
   return ports;
 }
 

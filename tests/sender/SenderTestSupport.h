@@ -60,6 +60,7 @@ class MemoryTransport final : public Transport {
     abandoned = true;
     return confirmEachPart;
   }
+  uint64_t BytesTaken() const override { return received.size(); }
   const std::string& Name() const override { return name_; }
 
   std::string received;

@@ -221,7 +221,7 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   const std::string before = "[SYS]\r\nLANG=EN\r\n[PLT]\r\nNUM=3\r\n";
   work.Write("Config.ini", before);
   Platform& platform = SystemPlatform();
-  const SenderSettings defaults = ReadSenderSettings(platform, ini);
+  const SenderSettings defaults = ReadSenderSettings(platform, ini).settings;
   EXPECT_EQ(defaults.port, "");
   EXPECT_EQ(defaults.send.knifeOffsetMm, 0);
   EXPECT_FALSE(defaults.send.rotate);
@@ -240,7 +240,7 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   EXPECT_TRUE(saved.starts_with(before)) << saved;
   EXPECT_NE(saved.find("KNIFEOFFSET=0.25"), std::string::npos) << saved;
 
-  const SenderSettings read = ReadSenderSettings(platform, ini);
+  const SenderSettings read = ReadSenderSettings(platform, ini).settings;
   EXPECT_EQ(read.port, chosen.port);
   EXPECT_EQ(read.line.baud, 38400u);
   EXPECT_EQ(read.line.flow, Flow::kXonXoff);
@@ -249,12 +249,16 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   EXPECT_TRUE(read.send.turnKnife && read.send.rotate && read.send.advance);
   EXPECT_EQ(read.send.unitsPerInchX, 1000);
 
-  // A value that cannot be read keeps its default.
+  // A value that cannot be read keeps its default, and is named with its key.
   platform.WriteProfileValue(kSettingsSection, "KNIFEOFFSET", "sharp", ini);
   platform.WriteProfileValue(kSettingsSection, "FLOW", "carrier pigeon", ini);
-  const SenderSettings odd = ReadSenderSettings(platform, ini);
-  EXPECT_EQ(odd.send.knifeOffsetMm, 0);
-  EXPECT_EQ(odd.line.flow, Flow::kNone);
+  const SavedSettings odd = ReadSenderSettings(platform, ini);
+  EXPECT_EQ(odd.settings.send.knifeOffsetMm, 0);
+  EXPECT_EQ(odd.settings.line.flow, Flow::kNone);
+  ASSERT_EQ(odd.problems.size(), 2u);
+  EXPECT_EQ(odd.problems[0].key, "FLOW");
+  EXPECT_EQ(odd.problems[0].value, "carrier pigeon");
+  EXPECT_EQ(odd.problems[1].key, "KNIFEOFFSET");
 }
 
 TEST(SenderWorkFolder, PortTexts) {

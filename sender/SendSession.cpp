@@ -1,0 +1,183 @@
+// The send session: the work folder checked and locked, the settings merged, the job planned once and sent part by part.
+#include "sender/SendSession.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "jobs/Names.h"
+#include "platform/FileIdentity.h"
+#include "platform/Numbers.h"
+#include "platform/PrivateFolder.h"
+
+namespace kerfline::sender {
+
+namespace {
+
+std::string PathKey(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+  return error ? path : full.string();
+}
+
+}  // namespace
+
+SendSession::SendSession(Job job, SenderSettings settings)
+    : job_(std::move(job)), settings_(std::move(settings)) {}
+
+std::unique_ptr<SendSession> SendSession::OpenWorkFolder(Platform& platform,
+                                                         const std::string& workFolder,
+                                                         JobChoice choice) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(workFolder, error)) {
+    throw SenderError(kKerflineMissing, "no work folder " + workFolder, workFolder);
+  }
+  if (const std::string problem = PrivateFolderProblem(workFolder); !problem.empty()) {
+    throw SenderError(0, "the work folder " + workFolder + " " + problem + "; nothing was sent",
+                      workFolder);
+  }
+  std::unique_ptr<SendSession> session(new SendSession());
+  session->lock_ = LockWorkFolder(workFolder);
+  session->job_ = ReadWorkFolderJob(platform, workFolder, choice);
+  session->settingsPath_ = JoinPath(workFolder, kSettingsFileName);
+  SavedSettings saved = ReadSenderSettings(platform, session->settingsPath_);
+  session->settings_ = std::move(saved.settings);
+  session->problems_ = std::move(saved.problems);
+  return session;
+}
+
+std::unique_ptr<SendSession> SendSession::OpenFiles(const std::vector<std::string>& paths) {
+  return std::make_unique<SendSession>(ReadFileJob(paths), SenderSettings{});
+}
+
+void SendSession::Choose(const SendChoices& choices) {
+  const auto take = [](const auto& choice, auto& into) {
+    if (choice) into = *choice;
+  };
+  take(choices.port, settings_.port);
+  take(choices.baud, settings_.line.baud);
+  take(choices.flow, settings_.line.flow);
+  take(choices.tcpEndOnAcknowledge, settings_.line.tcpEndOnAcknowledge);
+  take(choices.stallTimeout, settings_.line.stallTimeout);
+  take(choices.connectTimeout, settings_.line.connectTimeout);
+  SendOptions& send = settings_.send;
+  take(choices.knifeOffsetMm, send.knifeOffsetMm);
+  take(choices.overcutMm, send.overcutMm);
+  take(choices.turnKnife, send.turnKnife);
+  take(choices.rotate, send.rotate);
+  take(choices.advance, send.advance);
+  take(choices.unitsPerInchX, send.unitsPerInchX);
+  take(choices.unitsPerInchY, send.unitsPerInchY);
+
+  // A saved value that a choice replaced is no longer a problem.
+  const auto chosen = [&](const std::string& key) {
+    return (key == keys::kPort && choices.port) || (key == keys::kBaud && choices.baud) ||
+           (key == keys::kFlow && choices.flow) ||
+           (key == keys::kTcpAcknowledge && choices.tcpEndOnAcknowledge) ||
+           (key == keys::kKnifeOffset && choices.knifeOffsetMm) ||
+           (key == keys::kOvercut && choices.overcutMm) ||
+           (key == keys::kTurnKnife && choices.turnKnife) ||
+           (key == keys::kRotate && choices.rotate) || (key == keys::kAdvance && choices.advance) ||
+           (key == keys::kXUnits && choices.unitsPerInchX) ||
+           (key == keys::kYUnits && choices.unitsPerInchY);
+  };
+  for (const SettingProblem& problem : problems_) {
+    if (chosen(problem.key)) continue;
+    throw SenderError(0,
+                      settingsPath_ + " [" + kSettingsSection + "] " + problem.key + "=" +
+                          problem.value + ": " + problem.reason,
+                      settingsPath_);
+  }
+  if (send.turnKnife && send.knifeOffsetMm <= 0) {
+    if (choices.turnKnife) {
+      throw ChoiceError("turning the knife needs a knife offset");
+    }
+    throw SenderError(0,
+                      settingsPath_ + " [" + kSettingsSection + "] " + keys::kTurnKnife +
+                          "=1 needs a knife offset (" + keys::kKnifeOffset + ")",
+                      settingsPath_);
+  }
+}
+
+bool SendSession::SaveSettings(Platform& platform) const {
+  return !settingsPath_.empty() && SaveSenderSettings(platform, settingsPath_, settings_);
+}
+
+void SendSession::Plan(const CancelToken* cancel) {
+  const std::vector<PlannedPart> planned = PlanJob(job_, settings_.send, cancel);
+  sent_.clear();
+  sent_.reserve(planned.size());
+  for (size_t k = 0; k < planned.size(); ++k) {
+    if (cancel && cancel->Cancelled()) throw PlanCancelled();
+    try {
+      sent_.push_back(WritePart(planned[k], settings_.send));
+    } catch (const RunTimeError& failure) {
+      const std::string& path = job_.parts[k].path;
+      throw SenderError(kNoPltFile,
+                        path + ": " + failure.Description() +
+                            ": a coordinate, as the cutter would get it, is beyond its range "
+                            "(-2147483648 to 2147483647); nothing was sent",
+                        path);
+    }
+  }
+}
+
+PartInfo SendSession::Part(int32_t index) const {
+  const JobPart& part = job_.parts[static_cast<size_t>(index)];
+  PartInfo info;
+  info.strip = part.strip;
+  info.stripCount = job_.stripCount;
+  info.path = part.path;
+  if (static_cast<size_t>(index) < sent_.size()) {
+    info.bytes = sent_[static_cast<size_t>(index)].bytes.size();
+  }
+  return info;
+}
+
+void SendSession::Connect() {
+  const std::optional<PortSpec> port = ParsePort(settings_.port);
+  if (!port) {
+    throw SenderError(kUnknownPort,
+                      settings_.port.empty() ? "no port chosen" : "cannot read " + settings_.port);
+  }
+  if (port->kind == PortSpec::Kind::kFile) {
+    // Writing the job into one of its own files would destroy what it sends.
+    std::vector<std::string> own;
+    for (const JobPart& part : job_.parts) own.push_back(part.path);
+    if (!job_.wholeJobPath.empty()) own.push_back(job_.wholeJobPath);
+    if (!settingsPath_.empty()) own.push_back(settingsPath_);
+    const std::optional<FileIdentity> target = IdentifyFile(port->target);
+    for (const std::string& path : own) {
+      const std::optional<FileIdentity> file = IdentifyFile(path);
+      if ((target && file && *target == *file) || PathKey(path) == PathKey(port->target)) {
+        throw SenderError(kUnknownPort, port->Text() + " is " + path + ", a file of the job itself",
+                          port->target);
+      }
+    }
+  }
+  UseLine(OpenPort(*port, settings_.line));
+}
+
+void SendSession::UseLine(std::unique_ptr<Transport> line) {
+  line_ = std::move(line);
+  send_ = std::make_unique<LineSend>(sent_, *line_);
+}
+
+SendOutcome SendSession::SendPart(int32_t index, CancelToken& cancel,
+                                  const SendProgress& progress) {
+  return send_->SendPart(static_cast<size_t>(index), cancel, progress);
+}
+
+void SendSession::StopBefore(int32_t, SendOutcome why) {
+  if (send_) send_->StopBetweenParts(why);
+}
+
+SendReport SendSession::End(bool keep) {
+  SendReport report;
+  if (send_) report = send_->End();
+  for (const JobPart& part : job_.parts) report.exportBytes += part.size;
+  if (!keep) report.files = DeleteDelivered(job_, report.partsDelivered);
+  line_.reset();
+  return report;
+}
+
+}  // namespace kerfline::sender
