@@ -39,6 +39,18 @@ RunTimeError WriteFailedError(const std::string& path, std::error_code cause) {
                       cause);
 }
 
+RunTimeError NotRegularFileError(const std::string& path, const std::string& what) {
+  return RunTimeError(kPathFileAccessError,
+                      "Path/File access error: " + path + " is " + what + ", not a regular file",
+                      path);
+}
+RunTimeError FileTooLargeError(const std::string& path, uint64_t size, uint64_t limit) {
+  return RunTimeError(kPathFileAccessError,
+                      "Path/File access error: " + path + " is " + std::to_string(size) +
+                          " bytes, larger than the limit of " + std::to_string(limit) + " bytes",
+                      path, std::make_error_code(std::errc::file_too_large));
+}
+
 RunTimeError OutOfMemoryError(const std::string& what) {
   return RunTimeError(kOutOfMemory, "Out of memory: " + what);
 }

@@ -46,6 +46,10 @@ RunTimeError FileNotFoundError(const std::string& path, std::error_code cause = 
 RunTimeError FileAccessError(const std::string& call, const std::string& path,
                              std::error_code cause = {});
 RunTimeError WriteFailedError(const std::string& path, std::error_code cause = {});
+// What path names is not a file to read as a job: what says what it is ("a folder", "a FIFO").
+RunTimeError NotRegularFileError(const std::string& path, const std::string& what);
+// The file at path holds size bytes, more than the limit a reader takes.
+RunTimeError FileTooLargeError(const std::string& path, uint64_t size, uint64_t limit);
 RunTimeError OutOfMemoryError(const std::string& what);
 
 // Where a skipped step is in the source: the file as the compiler was given it, and the line.
