@@ -176,7 +176,6 @@ SendReport SendSession::End(bool keep) {
   if (send_) report = send_->End();
   for (const JobPart& part : job_.parts) report.exportBytes += part.size;
   if (!keep) report.files = DeleteDelivered(job_, report.partsDelivered);
-  line_.reset();
   return report;
 }
 

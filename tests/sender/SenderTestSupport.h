@@ -1,6 +1,8 @@
 // What the sender's tests share: jobs in a work folder, a transport in memory, a large drawing.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,40 @@ class MemoryTransport final : public Transport {
  private:
   std::string name_ = "memory";
 };
+
+constexpr std::string_view kStrip1 = "PU400,800;PD800,800;TB4000,2000,4400,800;\r\nSB0;\r\n";
+constexpr std::string_view kStrip2 = "PU400,2800;PD800,2900;TB4000,2000,4400,2800;\r\nSB0;\r\n";
+constexpr std::string_view kStrip3 = "PU400,4800;PD800,4700;VS5;TB4000,2000,4400,4800;\r\nSB0;\r\n";
+
+// A work folder of the tests: files written into it, a three-strip job ready to send.
+struct WorkFolder {
+  TestFolder folder;
+  std::string Path(std::string_view name) const { return folder.File(name); }
+  void Write(std::string_view name, std::string_view bytes) const {
+    TestFolder::Write(Path(name), bytes);
+  }
+  bool Exists(std::string_view name) const { return std::filesystem::exists(Path(name)); }
+
+  void MultiSegmentJob() const {
+    Write("Config.ini",
+          "[SYS]\r\nLANG=EN\r\n[PLT]\r\nNUM=3\r\nDelete=3\r\n[ADVANCE]\r\nLENGTH=6000\r\nWIDTH="
+          "4000\r\n");
+    Write("MS.plt", "DB0,0,4400,6000;\r\n;;;;PU400,800;PD800,800;");
+    Write("f1.plt", kStrip1);
+    Write("f2.plt", kStrip2);
+    Write("f3.plt", kStrip3);
+  }
+};
+
+// The message of the SenderError that step throws; 0 when it throws none.
+inline uint32_t MessageOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const SenderError& failure) {
+    return failure.Message();
+  }
+  return 0;
+}
 
 // The bytes a job sends, all parts in a row.
 inline std::string AllBytes(const Job& job, const SendOptions& options) {
