@@ -230,14 +230,20 @@ TEST(SenderLines, ATcpJobCountsAsSentOnlyOnceTheCutterHasIt) {
 TEST(SenderLines, AcknowledgeModeWaitsForEveryByteAndForNothingElse) {
   // More than the cutter's receive buffer holds, less than what our socket takes: every write
   // goes, and what the cutter's side has not acknowledged is not delivered.
-  const std::string job = LargeDrawing(24000);
+  const std::string job = LargeDrawing(16000);
   FakeCutter silent(FakeCutter::Line::kTcp, {FakeCutter::Behaviour::Kind::kNeverRead, 0, -1ms});
   PortOptions line;
   line.stallTimeout = kTestStall;
   line.tcpEndOnAcknowledge = true;
-  const JobEnd unread = EndJob(*OpenPort(*ParsePort(silent.Port()), line), job);
-  EXPECT_FALSE(unread.delivered);
-  EXPECT_NE(unread.failure.find("took no data for 300 ms"), std::string::npos) << unread.failure;
+  auto unread = OpenPort(*ParsePort(silent.Port()), line);
+  ASSERT_EQ(unread->Write(job, nullptr), job.size());
+  try {
+    unread->Deliver(nullptr);
+    ADD_FAILURE() << "delivered to a cutter that read nothing";
+  } catch (const RunTimeError& failure) {
+    EXPECT_NE(failure.Description().find("took no data for 300 ms"), std::string::npos)
+        << failure.Description();
+  }
 
   // Cancel ends the wait at once, long before the stall time.
   FakeCutter stillSilent(FakeCutter::Line::kTcp,
