@@ -1,4 +1,6 @@
 // What the lines through standalone Asio share on every system: TCP, and a serial line opened and set.
+#include <string>
+
 #include <asio.hpp>
 
 #include "sender/AsioPort.h"
@@ -67,9 +69,27 @@ std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& opti
   std::error_code ignored;
   socket->set_option(asio::socket_base::send_buffer_size(16384), ignored);
   socket->set_option(asio::ip::tcp::no_delay(true), ignored);
+  LineEnd<asio::ip::tcp::socket> end;
+  end.confirm = options.tcpEndOnAcknowledge ? LineEnd<asio::ip::tcp::socket>::Confirm::kQueue
+                                            : LineEnd<asio::ip::tcp::socket>::Confirm::kPeerClose;
+  // Where the system counts what the cutter has not acknowledged, the close is only believed once
+  // that count is 0, and a cutter still taking the job's end is given more time. A cutter that
+  // keeps the line open can only be trusted with such a count.
+  std::error_code uncounted;
+  TcpUnacknowledged(*socket, 0, uncounted);
+  if (!uncounted) {
+    end.pending = TcpUnacknowledged;
+    end.pendingCall = kTcpUnacknowledgedCall;
+  } else if (options.tcpEndOnAcknowledge) {
+    PortFailure(name,
+                std::string("the cutter's acknowledgements cannot be counted on this system (") +
+                    kTcpUnacknowledgedCall + " failed, error " + std::to_string(uncounted.value()) +
+                    ")",
+                uncounted);
+  }
   io->restart();
   return std::make_unique<AsioPort<asio::ip::tcp::socket>>(std::move(io), std::move(socket), name,
-                                                           options.stallTimeout);
+                                                           options.stallTimeout, std::move(end));
 }
 
 std::unique_ptr<Transport> OpenPort(const PortSpec& port, const PortOptions& options) {

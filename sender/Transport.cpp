@@ -34,6 +34,13 @@ RunTimeError StallError(const std::string& port, std::chrono::milliseconds stall
   return RunTimeError(0, text, port);
 }
 
+RunTimeError CloseWaitError(const std::string& port, std::chrono::milliseconds wait) {
+  std::string text = "the cutter on " + port + " did not close its end of the line within ";
+  AppendDecimal(text, wait.count());
+  text += " ms after the job's end; nothing of the job counts as sent";
+  return RunTimeError(0, text, port);
+}
+
 std::string PortSpec::Text() const {
   switch (kind) {
     case Kind::kSerial: return "serial:" + target;

@@ -33,6 +33,9 @@ class CancelToken {
 
 // A cutter that took no data for the stall time.
 RunTimeError StallError(const std::string& port, std::chrono::milliseconds stall);
+// A TCP cutter that did not close its end within `wait` after ours: nothing of the job is known
+// to have reached it.
+RunTimeError CloseWaitError(const std::string& port, std::chrono::milliseconds wait);
 
 class Transport {
  public:
@@ -53,10 +56,13 @@ class Transport {
   // The job is over and every byte was handed over: waits within the stall time until all of it
   // is known at the cutter (the serial queue drained; TCP: our side closed and the cutter's
   // close seen, or every byte acknowledged when that is the setting; a file: replaced), then
-  // closes the line. Throws StallError naming what it waited for, or RunTimeError.
+  // closes the line. Throws StallError when the queue or the acknowledgements stood still for
+  // the stall time, CloseWaitError when the cutter's close did not come, RunTimeError when the
+  // line failed; after any of them nothing of the job counts as sent.
   virtual void Finish() = 0;
   // Closes the line after a cancel or a failure, waiting at most grace for what is queued to
-  // leave, then dropping it. True when everything handed over is known at the cutter even so.
+  // leave (TCP: for the cutter's close after ours, or the acknowledgements), then dropping it.
+  // True when everything handed over is known at the cutter even so.
   virtual bool Abandon(std::chrono::milliseconds grace) noexcept = 0;
   // Every byte the line took since it opened, those of a Write that then failed included.
   virtual uint64_t BytesTaken() const = 0;

@@ -1,9 +1,14 @@
-// Serial lines and devices on POSIX through standalone Asio: termios settings, the output queue, file ports that are devices.
+// Serial lines and devices on POSIX through standalone Asio: termios settings, the output queue, file ports that are devices, TCP's unacknowledged bytes.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#endif
+
+#include <algorithm>
 
 #include <asio.hpp>
 
@@ -26,23 +31,39 @@ std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& o
   }
   // What the cutter sent before the job is not an answer to it.
   ::tcflush(line->native_handle(), TCIFLUSH);
-  return std::make_unique<AsioPort<asio::serial_port>>(
-      std::move(io), std::move(line), name, options.stallTimeout,
-      [](asio::serial_port& opened, std::chrono::milliseconds wait, CancelToken* cancel) {
-        // Bytes still queued for the line must leave before a part counts as sent; a line held
-        // by XOFF must not hold the sender.
-        const int fd = opened.native_handle();
-        const bool drained = WaitQueueEmpty(wait, cancel, [fd]() -> std::optional<long> {
-          int queued = 0;
-          if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return std::nullopt;
-          return queued;
-        });
-        // Whatever the cutter said meanwhile is not read.
-        ::tcflush(fd, TCIFLUSH);
-        return drained;
-      },
-      // A line closed while held: what is queued never goes, and close does not wait for it.
-      [](asio::serial_port& opened) { ::tcflush(opened.native_handle(), TCIOFLUSH); });
+  LineEnd<asio::serial_port> end;
+  end.confirm = LineEnd<asio::serial_port>::Confirm::kQueue;
+  // Bytes still queued for the line must leave before a part counts as sent.
+  end.pending = [](asio::serial_port& opened, uint64_t, std::error_code& error) -> uint64_t {
+    int queued = 0;
+    if (::ioctl(opened.native_handle(), TIOCOUTQ, &queued) != 0) {
+      error = LastSystemError();
+      return 0;
+    }
+    return static_cast<uint64_t>(std::max(queued, 0));
+  };
+  end.pendingCall = "TIOCOUTQ";
+  // A line closed while held: what is queued never goes, and the close does not wait for it.
+  end.drop = [](asio::serial_port& opened) { ::tcflush(opened.native_handle(), TCIOFLUSH); };
+  end.discardInput = [](asio::serial_port& opened) { ::tcflush(opened.native_handle(), TCIFLUSH); };
+  return std::make_unique<AsioPort<asio::serial_port>>(std::move(io), std::move(line), name,
+                                                       options.stallTimeout, std::move(end));
+}
+
+// SIOCOUTQ: what the socket holds that the peer has not acknowledged, sent or not.
+const char* const kTcpUnacknowledgedCall = "SIOCOUTQ";
+
+uint64_t TcpUnacknowledged(asio::ip::tcp::socket& socket, uint64_t, std::error_code& error) {
+#ifndef SIOCOUTQ
+  error = std::make_error_code(std::errc::not_supported);
+  return 0;
+#endif
+  int queued = 0;
+  if (::ioctl(socket.native_handle(), SIOCOUTQ, &queued) != 0) {
+    error = LastSystemError();
+    return 0;
+  }
+  return static_cast<uint64_t>(std::max(queued, 0));
 }
 
 namespace {

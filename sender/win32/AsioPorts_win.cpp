@@ -1,5 +1,11 @@
-// Serial COM ports and devices on Windows through standalone Asio's overlapped handles: the DCB, the output queue, file ports that are devices.
+// Serial COM ports and devices on Windows through standalone Asio's overlapped handles: the DCB, the output queue, file ports that are devices, TCP's unacknowledged bytes.
+// SIO_TCP_INFO and TCP_INFO_v0 are declared for Windows 10 1703 and later; the program still
+// runs on Windows 7, where the call fails and is reported.
+#define NTDDI_VERSION 0x0A000003
+
 #include <asio.hpp>
+// After Winsock's own headers, which Asio brings.
+#include <mstcpip.h>
 
 #include "platform/win32/Win32Window.h"
 #include "sender/AsioPort.h"
@@ -25,26 +31,53 @@ std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& o
   }
   // What the cutter sent before the job is not an answer to it.
   ::PurgeComm(handle, PURGE_RXCLEAR);
-  return std::make_unique<AsioPort<asio::serial_port>>(
-      std::move(io), std::move(line), name, options.stallTimeout,
-      [](asio::serial_port& opened, std::chrono::milliseconds wait, CancelToken* cancel) {
-        // Bytes still queued for the line must leave before a part counts as sent; a line held
-        // by XOFF must not hold the sender.
-        const HANDLE queue = opened.native_handle();
-        const bool drained = WaitQueueEmpty(wait, cancel, [queue]() -> std::optional<long> {
-          DWORD errors = 0;
-          COMSTAT status{};
-          if (!::ClearCommError(queue, &errors, &status)) return std::nullopt;
-          return static_cast<long>(status.cbOutQue);
-        });
-        // Whatever the cutter said meanwhile is not read.
-        ::PurgeComm(queue, PURGE_RXCLEAR);
-        return drained;
-      },
-      // A line closed while held: what is queued never goes.
-      [](asio::serial_port& opened) {
-        ::PurgeComm(opened.native_handle(), PURGE_TXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
-      });
+  LineEnd<asio::serial_port> end;
+  end.confirm = LineEnd<asio::serial_port>::Confirm::kQueue;
+  // Bytes still queued for the line must leave before a part counts as sent.
+  end.pending = [](asio::serial_port& opened, uint64_t, std::error_code& error) -> uint64_t {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(opened.native_handle(), &errors, &status)) {
+      error = LastWin32Error();
+      return 0;
+    }
+    return status.cbOutQue;
+  };
+  end.pendingCall = "ClearCommError";
+  // A line closed while held: what is queued never goes.
+  end.drop = [](asio::serial_port& opened) {
+    ::PurgeComm(opened.native_handle(), PURGE_TXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+  };
+  end.discardInput = [](asio::serial_port& opened) {
+    ::PurgeComm(opened.native_handle(), PURGE_RXCLEAR);
+  };
+  return std::make_unique<AsioPort<asio::serial_port>>(std::move(io), std::move(line), name,
+                                                       options.stallTimeout, std::move(end));
+}
+
+// SIO_TCP_INFO (Windows 10 1703 and later) counts the bytes sent and those in flight, not those
+// still waiting to be sent: what is not known sent is counted as not acknowledged. Retransmitted
+// bytes are taken off what was sent, so that a count that holds them can never make too much
+// look acknowledged (one that does not only makes us wait longer).
+const char* const kTcpUnacknowledgedCall = "SIO_TCP_INFO";
+
+uint64_t TcpUnacknowledged(asio::ip::tcp::socket& socket, uint64_t handedOver,
+                           std::error_code& error) {
+  DWORD version = 0;
+  TCP_INFO_v0 info{};
+  DWORD size = 0;
+  if (::WSAIoctl(socket.native_handle(), SIO_TCP_INFO, &version, sizeof version, &info, sizeof info,
+                 &size, nullptr, nullptr) != 0) {
+    error = std::error_code(::WSAGetLastError(), asio::system_category());
+    return 0;
+  }
+  if (size < sizeof info) {
+    error = std::make_error_code(std::errc::not_supported);
+    return 0;
+  }
+  const uint64_t sent = info.BytesOut > info.BytesRetrans ? info.BytesOut - info.BytesRetrans : 0;
+  const uint64_t unsent = handedOver > sent ? handedOver - sent : 0;
+  return unsent + info.BytesInFlight;
 }
 
 namespace {

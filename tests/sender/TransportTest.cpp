@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <thread>
 
 #include "tests/sender/SenderTestSupport.h"
 #include "tests/support/FakeCutter.h"
@@ -164,6 +165,169 @@ TEST(SenderLines, CancelMidJobStopsAtOnceWithThePenUp) {
     const std::string sent = received.substr(0, received.size() - 4);
     EXPECT_EQ(sent, all.substr(0, sent.size()));
     EXPECT_LT(sent.size(), 20000u + kPieceBytes + 16) << "nothing after the cancel but the pen-up";
+  }
+}
+
+// What a line says about the bytes it took, asked directly: Deliver after the job, then Finish.
+struct JobEnd {
+  bool delivered = false;
+  std::string failure;  // what Finish threw
+};
+
+JobEnd EndJob(Transport& transport, std::string_view bytes) {
+  JobEnd end;
+  try {
+    EXPECT_EQ(transport.Write(bytes, nullptr), bytes.size());
+    end.delivered = transport.Deliver(nullptr);
+    transport.Finish();
+  } catch (const RunTimeError& failure) {
+    end.failure = failure.Description();
+  }
+  return end;
+}
+
+TEST(SenderLines, ATcpJobCountsAsSentOnlyOnceTheCutterHasIt) {
+  // Small enough to sit whole in the two kernels' buffers, which on the loopback even
+  // acknowledge it: taken by the socket is not at the cutter.
+  const std::string job = LargeDrawing(1000);
+  using Kind = FakeCutter::Behaviour::Kind;
+  struct Case {
+    const char* name;
+    Kind cutter;
+    bool endOnAcknowledge;
+    bool delivered;       // what Deliver says
+    const char* failure;  // in what Finish throws; empty: none
+  };
+  const Case cases[] = {
+      {"reads it and closes after us", Kind::kRecord, false, false, ""},
+      {"takes the connection and reads nothing", Kind::kNeverRead, false, false,
+       "did not close its end of the line within 300 ms after the job's end; nothing of the job "
+       "counts as sent"},
+      {"reads it and keeps the line open", Kind::kKeepOpen, false, false,
+       "did not close its end of the line within 300 ms"},
+      {"acknowledged, line kept open", Kind::kKeepOpen, true, true, ""},
+      {"acknowledged, closed after us", Kind::kRecord, true, true, ""},
+  };
+  for (const Case& c : cases) {
+    FakeCutter cutter(FakeCutter::Line::kTcp, {c.cutter, 0, -1ms});
+    PortOptions line;
+    line.stallTimeout = kTestStall;
+    line.tcpEndOnAcknowledge = c.endOnAcknowledge;
+    auto transport = OpenPort(*ParsePort(cutter.Port()), line);
+    const JobEnd end = EndJob(*transport, job);
+    EXPECT_EQ(end.delivered, c.delivered) << c.name;
+    if (*c.failure == 0) {
+      EXPECT_EQ(end.failure, "") << c.name;
+      ASSERT_TRUE(cutter.WaitClosed(kWaitClosed)) << c.name;
+      EXPECT_EQ(cutter.Received(), job) << c.name;
+    } else {
+      EXPECT_NE(end.failure.find(c.failure), std::string::npos) << c.name << ": " << end.failure;
+      EXPECT_EQ(end.failure.find("took no data"), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(SenderLines, AcknowledgeModeWaitsForEveryByteAndForNothingElse) {
+  // More than the cutter's receive buffer holds, less than what our socket takes: every write
+  // goes, and what the cutter's side has not acknowledged is not delivered.
+  const std::string job = LargeDrawing(16000);
+  FakeCutter silent(FakeCutter::Line::kTcp, {FakeCutter::Behaviour::Kind::kNeverRead, 0, -1ms});
+  PortOptions line;
+  line.stallTimeout = kTestStall;
+  line.tcpEndOnAcknowledge = true;
+  auto unread = OpenPort(*ParsePort(silent.Port()), line);
+  ASSERT_EQ(unread->Write(job, nullptr), job.size());
+  try {
+    unread->Deliver(nullptr);
+    ADD_FAILURE() << "delivered to a cutter that read nothing";
+  } catch (const RunTimeError& failure) {
+    EXPECT_NE(failure.Description().find("took no data for 300 ms"), std::string::npos)
+        << failure.Description();
+  }
+
+  // Cancel ends the wait at once, long before the stall time.
+  FakeCutter stillSilent(FakeCutter::Line::kTcp,
+                         {FakeCutter::Behaviour::Kind::kNeverRead, 0, -1ms});
+  line.stallTimeout = kWorkingStall;
+  auto transport = OpenPort(*ParsePort(stillSilent.Port()), line);
+  ASSERT_EQ(transport->Write(job, nullptr), job.size());
+  CancelToken cancel;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(200ms);
+    cancel.Cancel();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(transport->Deliver(&cancel));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "waited for the stall time";
+  canceller.join();
+  EXPECT_FALSE(transport->Abandon(kCancelGrace));
+}
+
+TEST(SenderLines, AbandonedTcpLinesCountOnlyWhatTheCutterConfirmed) {
+  const std::string job = LargeDrawing(1000);
+  using Kind = FakeCutter::Behaviour::Kind;
+  struct Case {
+    Kind cutter;
+    bool endOnAcknowledge;
+    bool delivered;
+  };
+  const Case cases[] = {
+      {Kind::kRecord, false, true},
+      {Kind::kNeverRead, false, false},
+      {Kind::kKeepOpen, false, false},
+      {Kind::kKeepOpen, true, true},
+  };
+  for (const Case& c : cases) {
+    FakeCutter cutter(FakeCutter::Line::kTcp, {c.cutter, 0, -1ms});
+    PortOptions line;
+    line.stallTimeout = kWorkingStall;
+    line.tcpEndOnAcknowledge = c.endOnAcknowledge;
+    auto transport = OpenPort(*ParsePort(cutter.Port()), line);
+    ASSERT_EQ(transport->Write(job, nullptr), job.size());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(transport->Abandon(kCancelGrace), c.delivered)
+        << static_cast<int>(c.cutter) << " " << c.endOnAcknowledge;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kCancelGrace + 3s);
+  }
+}
+
+TEST(SenderLines, CancelWhileXoffHoldsTheLineIsAtOnceAndThePenUpGoesIfItCan) {
+  const Job job = LargeJob(1000000);
+  const std::string bytes = AllBytes(job, {});
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds hold;  // XOFF to XON; negative: never
+    size_t penUpTaken;
+  };
+  const Case cases[] = {
+      {"XOFF held for good", -1ms, 0},
+      {"XON within the grace", 600ms, 4},
+  };
+  for (const Case& c : cases) {
+    FakeCutter cutter(FakeCutter::Line::kPty, {FakeCutter::Behaviour::Kind::kXoff, 1000, c.hold});
+    PortOptions line;
+    line.flow = Flow::kXonXoff;
+    line.stallTimeout = kWorkingStall;
+    auto transport = OpenPort(*ParsePort(cutter.Port()), line);
+    CancelToken cancel;
+    std::chrono::steady_clock::time_point cancelledAt;
+    std::thread canceller([&] {
+      while (!cutter.XoffSent()) std::this_thread::sleep_for(5ms);
+      std::this_thread::sleep_for(200ms);
+      cancelledAt = std::chrono::steady_clock::now();
+      cancel.Cancel();
+    });
+    const size_t taken = transport->Write(bytes, &cancel);
+    const auto writeEnded = std::chrono::steady_clock::now();
+    canceller.join();
+    EXPECT_LT(taken, bytes.size()) << c.name;
+    EXPECT_LT(writeEnded - cancelledAt, 1s) << c.name << ": the write waited on";
+    EXPECT_EQ(transport->WriteLast(";PU;", kCancelGrace), c.penUpTaken) << c.name;
+    transport->Abandon(kCancelGrace);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, kCancelGrace + 3s)
+        << c.name << ": the cancel waited for the stall time";
+    ASSERT_TRUE(cutter.WaitClosed(kWaitClosed)) << c.name;
+    EXPECT_EQ(cutter.Received().ends_with(";PU;"), c.penUpTaken == 4) << c.name;
   }
 }
 

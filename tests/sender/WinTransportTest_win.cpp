@@ -1,8 +1,9 @@
-// The sender's Windows side under Wine: TCP to a loopback listener byte for byte, ports that cannot open, the work folder's lock.
+// The sender's Windows side under Wine: TCP to a loopback listener byte for byte and only once it closed its end, ports that cannot open, the work folder's lock.
 #include <gtest/gtest.h>
 
 #include <asio.hpp>
 
+#include <chrono>
 #include <thread>
 
 #include "sender/SenderLock.h"
@@ -11,12 +12,16 @@
 namespace kerfline::sender {
 namespace {
 
-// A cutter on the loopback: takes one connection and keeps every byte until the sender closes.
+// A cutter on the loopback: takes one connection and keeps every byte; closes its end after the
+// sender's, as a cutter that has the whole job does, or reads nothing, or never closes.
 class LoopbackCutter {
  public:
-  LoopbackCutter() : acceptor_(io_, {asio::ip::address_v4::loopback(), 0}), peer_(io_) {
+  enum class Behaviour { kRecord, kNeverRead, kKeepOpen };
+
+  explicit LoopbackCutter(Behaviour behaviour = Behaviour::kRecord)
+      : behaviour_(behaviour), acceptor_(io_, {asio::ip::address_v4::loopback(), 0}), peer_(io_) {
     acceptor_.async_accept(peer_, [this](std::error_code error) {
-      if (!error) Read();
+      if (!error && behaviour_ != Behaviour::kNeverRead) Read();
     });
     thread_ = std::thread([this] { io_.run(); });
   }
@@ -28,7 +33,7 @@ class LoopbackCutter {
   std::string Port() const {
     return "tcp:127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
   }
-  // What arrived, once the sender has closed its side.
+  // What arrived, once the sender has closed its side (or the cutter stopped reading).
   std::string Received() {
     thread_.join();
     thread_ = std::thread([] {});
@@ -39,10 +44,16 @@ class LoopbackCutter {
   void Read() {
     peer_.async_read_some(asio::buffer(buffer_), [this](std::error_code error, size_t n) {
       received_.append(buffer_, n);
-      if (!error) Read();
+      if (!error) {
+        Read();
+      } else if (error == asio::error::eof && behaviour_ == Behaviour::kRecord) {
+        std::error_code ignored;
+        peer_.shutdown(asio::socket_base::shutdown_send, ignored);
+      }
     });
   }
 
+  Behaviour behaviour_;
   asio::io_context io_;
   asio::ip::tcp::acceptor acceptor_;
   asio::ip::tcp::socket peer_;
@@ -85,6 +96,85 @@ TEST(SenderWindows, TcpDeliversTheJobByteForByte) {
   const std::string received = SendOverTcp(large, {});
   EXPECT_EQ(received.size(), AllBytes(large, {}).size());
   EXPECT_TRUE(received == AllBytes(large, {}));
+}
+
+// The job's end, asked directly: what Deliver said and what Finish threw.
+struct JobEnd {
+  bool delivered = false;
+  std::string failure;
+};
+
+JobEnd EndJob(Transport& transport, std::string_view bytes) {
+  JobEnd end;
+  try {
+    EXPECT_EQ(transport.Write(bytes, nullptr), bytes.size());
+    end.delivered = transport.Deliver(nullptr);
+    transport.Finish();
+  } catch (const RunTimeError& failure) {
+    end.failure = failure.Description();
+  }
+  return end;
+}
+
+TEST(SenderWindows, ATcpJobCountsAsSentOnlyOnceTheCutterClosedItsEnd) {
+  // Small enough to sit whole in the two sides' buffers: taken by the socket is not at the cutter.
+  const std::string job = LargeDrawing(1000);
+  using Behaviour = LoopbackCutter::Behaviour;
+  struct Case {
+    const char* name;
+    Behaviour cutter;
+    const char* failure;  // in what Finish throws; empty: none
+  };
+  const Case cases[] = {
+      {"reads it and closes after us", Behaviour::kRecord, ""},
+      {"takes the connection and reads nothing", Behaviour::kNeverRead,
+       "did not close its end of the line within 300 ms after the job's end; nothing of the job "
+       "counts as sent"},
+      {"reads it and keeps the line open", Behaviour::kKeepOpen,
+       "did not close its end of the line within 300 ms"},
+  };
+  for (const Case& c : cases) {
+    LoopbackCutter cutter(c.cutter);
+    PortOptions line;
+    line.stallTimeout = std::chrono::milliseconds(300);
+    auto transport = OpenPort(*ParsePort(cutter.Port()), line);
+    const JobEnd end = EndJob(*transport, job);
+    EXPECT_FALSE(end.delivered) << c.name << ": only the close can tell";
+    if (*c.failure == 0) {
+      EXPECT_EQ(end.failure, "") << c.name;
+      EXPECT_EQ(cutter.Received(), job) << c.name;
+    } else {
+      EXPECT_NE(end.failure.find(c.failure), std::string::npos) << c.name << ": " << end.failure;
+    }
+  }
+}
+
+TEST(SenderWindows, AcknowledgeModeCountsOnTheSystemOrIsRefused) {
+  // Where Winsock cannot count what the cutter acknowledged (SIO_TCP_INFO: Windows 10 1703 and
+  // later), the mode is refused at the start rather than every byte taken as acknowledged.
+  LoopbackCutter cutter(LoopbackCutter::Behaviour::kKeepOpen);
+  PortOptions line;
+  line.stallTimeout = std::chrono::milliseconds(20000);
+  line.tcpEndOnAcknowledge = true;
+  std::unique_ptr<Transport> transport;
+  try {
+    transport = OpenPort(*ParsePort(cutter.Port()), line);
+  } catch (const SenderError& failure) {
+    EXPECT_EQ(failure.Message(), kUnknownPort);
+    EXPECT_NE(failure.Description().find("acknowledgements cannot be counted on this system "
+                                         "(SIO_TCP_INFO failed, error "),
+              std::string::npos)
+        << failure.Description();
+    GTEST_SKIP() << "this system cannot count acknowledgements: " << failure.Description();
+  }
+  const std::string job = LargeDrawing(1000);
+  const auto start = std::chrono::steady_clock::now();
+  const JobEnd end = EndJob(*transport, job);
+  EXPECT_TRUE(end.delivered);
+  EXPECT_EQ(end.failure, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+      << "waited for the cutter's close";
+  EXPECT_EQ(cutter.Received(), job);
 }
 
 TEST(SenderWindows, APortThatCannotOpenIsMessage103WithTheSystemsReason) {

@@ -88,7 +88,7 @@ void FakeCutter::Run() {
     if (fd_ < 0) return;
   }
   bool sawSender = false;
-  bool stalled = false;
+  bool stalled = behaviour_.kind == Behaviour::Kind::kNeverRead;
   Clock::time_point xoffAt{};
   char buffer[4096];
   while (!stop_) {
@@ -113,7 +113,7 @@ void FakeCutter::Run() {
       stalled = true;
     }
     if (stalled) {
-      // A cutter that takes nothing more: only look whether the sender has gone.
+      // A cutter that takes nothing more, until the test is over.
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
@@ -138,10 +138,15 @@ void FakeCutter::Run() {
     std::lock_guard lock(mutex_);
     closed_ = true;
   }
+  changed_.notify_all();
+  if (line_ == Line::kTcp && behaviour_.kind == Behaviour::Kind::kKeepOpen) {
+    // The line stays up, with what the sender sends after its end of file (nothing) unread.
+    while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (line_ == Line::kTcp && fd_ >= 0) {
+    // Our end of file after the sender's: the job is here.
     ::shutdown(fd_, SHUT_RDWR);
   }
-  changed_.notify_all();
 }
 
 bool FakeCutter::WaitClosed(std::chrono::milliseconds timeout) {

@@ -15,9 +15,12 @@ class FakeCutter {
  public:
   enum class Line { kTcp, kPty };
 
-  // What the cutter does once it has received `after` bytes.
+  // What the cutter does once it has received `after` bytes. On TCP it closes its end once it
+  // has read the sender's, as a cutter that has the whole job does, unless told otherwise.
   struct Behaviour {
-    enum class Kind { kRecord, kXoff, kStall, kDrop };
+    // kNeverRead: takes the connection and reads nothing at all, keeping the line open.
+    // kKeepOpen: reads everything, and keeps its end open after the sender's end of file.
+    enum class Kind { kRecord, kXoff, kStall, kDrop, kNeverRead, kKeepOpen };
     Kind kind = Kind::kRecord;
     size_t after = 0;
     // kXoff: how long XOFF is held before XON (it reads on meanwhile, as a cutter draining
@@ -35,7 +38,7 @@ class FakeCutter {
   std::string Port() const { return port_; }
 
   // Waits until the sender has closed its end (or the cutter dropped it), up to timeout; the
-  // bytes received. False when the time ran out.
+  // bytes received. False when the time ran out (always, for a cutter that reads nothing).
   bool WaitClosed(std::chrono::milliseconds timeout);
   std::string Received();
   // Bytes that arrived while XOFF was held.
