@@ -30,7 +30,8 @@ std::unique_ptr<asio::serial_port> OpenSerialLine(asio::io_context& io, const st
   return line;
 }
 
-std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& options) {
+std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& options,
+                                   CancelToken* cancel) {
   auto io = std::make_unique<asio::io_context>();
   auto socket = std::make_unique<asio::ip::tcp::socket>(*io);
   const std::string name = port.Text();
@@ -38,15 +39,28 @@ std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& opti
   asio::steady_timer timer(*io);
   std::error_code failure;
   bool timedOut = false;
-  timer.expires_after(options.connectTimeout);
-  timer.async_wait([&](std::error_code error) {
-    if (error) return;
-    timedOut = true;
+  bool cancelled = false;
+  const auto giveUp = [&] {
     resolver.cancel();
     std::error_code ignored;
     socket->cancel(ignored);
     socket->close(ignored);
+    timer.cancel();
+  };
+  timer.expires_after(options.connectTimeout);
+  timer.async_wait([&](std::error_code error) {
+    if (error) return;
+    timedOut = true;
+    giveUp();
   });
+  if (cancel) {
+    cancel->SetWake([&] {
+      asio::post(*io, [&] {
+        cancelled = true;
+        giveUp();
+      });
+    });
+  }
   resolver.async_resolve(
       port.target, std::to_string(port.tcpPort),
       [&](std::error_code error, const asio::ip::tcp::resolver::results_type& found) {
@@ -61,6 +75,8 @@ std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& opti
         });
       });
   io->run();
+  if (cancel) cancel->ClearWake();
+  if (cancelled) throw CancelledBeforeSending();
   if (timedOut) {
     PortFailure(name, "connect", std::make_error_code(std::errc::timed_out));
   }
@@ -92,10 +108,12 @@ std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& opti
                                                            options.stallTimeout, std::move(end));
 }
 
-std::unique_ptr<Transport> OpenPort(const PortSpec& port, const PortOptions& options) {
+std::unique_ptr<Transport> OpenPort(const PortSpec& port, const PortOptions& options,
+                                    CancelToken* cancel) {
+  if (cancel && cancel->Cancelled()) throw CancelledBeforeSending();
   switch (port.kind) {
     case PortSpec::Kind::kSerial: return OpenSerial(port, options);
-    case PortSpec::Kind::kTcp: return OpenTcp(port, options);
+    case PortSpec::Kind::kTcp: return OpenTcp(port, options, cancel);
     case PortSpec::Kind::kFile: return OpenFileTarget(port, options);
   }
   return nullptr;

@@ -360,7 +360,8 @@ std::unique_ptr<asio::serial_port> OpenSerialLine(asio::io_context& io, const st
                                                   const SerialCalls& calls);
 
 // Connects within the connect time; every system's sockets go through Asio alike.
-std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& options);
+std::unique_ptr<Transport> OpenTcp(const PortSpec& port, const PortOptions& options,
+                                   CancelToken* cancel);
 // Each system's own side (sender/posix, sender/win32): a serial line with its settings, and a
 // file port that may name a device.
 std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& options);

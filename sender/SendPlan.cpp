@@ -291,7 +291,7 @@ std::vector<Point> HolderPath(const Element& stroke, double offsetUnits, bool tu
 std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
                                  const CancelToken* cancel) {
   const auto checkCancel = [cancel] {
-    if (cancel && cancel->Cancelled()) throw PlanCancelled();
+    if (cancel && cancel->Cancelled()) throw CancelledBeforeSending();
   };
   std::vector<PlannedPart> parts;
   for (const JobPart& in : job.parts) {

@@ -48,12 +48,7 @@ struct PlannedPart {
   std::vector<Element> path;       // plotter units of the files, before step 5
 };
 
-// Planning stopped by a cancel: nothing was sent.
-struct PlanCancelled : std::exception {
-  const char* what() const noexcept override { return "cancelled while the job was planned"; }
-};
-
-// Steps 1 to 4 over every part of the job. A cancel ends it soon (PlanCancelled): a large job's
+// Steps 1 to 4 over every part of the job. A cancel ends it soon (CancelledBeforeSending): a large job's
 // knife offset takes seconds.
 std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
                                  const CancelToken* cancel = nullptr);

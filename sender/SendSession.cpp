@@ -107,7 +107,7 @@ void SendSession::Plan(const CancelToken* cancel) {
   sent_.clear();
   sent_.reserve(planned.size());
   for (size_t k = 0; k < planned.size(); ++k) {
-    if (cancel && cancel->Cancelled()) throw PlanCancelled();
+    if (cancel && cancel->Cancelled()) throw CancelledBeforeSending();
     try {
       sent_.push_back(WritePart(planned[k], settings_.send));
     } catch (const RunTimeError& failure) {
@@ -133,7 +133,7 @@ PartInfo SendSession::Part(int32_t index) const {
   return info;
 }
 
-void SendSession::Connect() {
+void SendSession::Connect(CancelToken* cancel) {
   const std::optional<PortSpec> port = ParsePort(settings_.port);
   if (!port) {
     throw SenderError(kUnknownPort,
@@ -154,7 +154,7 @@ void SendSession::Connect() {
       }
     }
   }
-  UseLine(OpenPort(*port, settings_.line));
+  UseLine(OpenPort(*port, settings_.line, cancel));
 }
 
 void SendSession::UseLine(std::unique_ptr<Transport> line) {

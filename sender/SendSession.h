@@ -75,7 +75,7 @@ class SendSession {
 
   // Plans the job once with the settings: transforms, compact HPGL. A job whose coordinates
   // leave the cutter's range is refused (106 naming the file) before any byte; a cancel ends
-  // planning soon (PlanCancelled).
+  // planning soon (CancelledBeforeSending).
   void Plan(const CancelToken* cancel = nullptr);
   int32_t PartCount() const { return static_cast<int32_t>(job_.parts.size()); }
   PartInfo Part(int32_t index) const;
@@ -83,8 +83,9 @@ class SendSession {
   bool AsksBeforeEachPart() const { return job_.kind == Job::Kind::kMultiSegment; }
 
   // Opens the settings' port (103 when it cannot be opened, or when none is set, or when it
-  // names one of the job's own files); or uses a line the caller opened.
-  void Connect();
+  // names one of the job's own files; CancelledBeforeSending on a cancel while it connects);
+  // or uses a line the caller opened.
+  void Connect(CancelToken* cancel = nullptr);
   void UseLine(std::unique_ptr<Transport> line);
 
   // Sends one part; kSent, kCancelled or kFailed. After anything but kSent, End comes next.

@@ -31,6 +31,11 @@ class CancelToken {
   std::function<void()> wake_;
 };
 
+// A cancel while the job was planned or the line opened: nothing was sent.
+struct CancelledBeforeSending : std::exception {
+  const char* what() const noexcept override { return "cancelled before anything was sent"; }
+};
+
 // A cutter that took no data for the stall time.
 RunTimeError StallError(const std::string& port, std::chrono::milliseconds stall);
 // A TCP cutter that did not close its end within `wait` after ours: nothing of the job is known
@@ -101,7 +106,9 @@ struct PortOptions {
 
 // Opens the port. A port that cannot be opened is message 103 with the system's reason.
 // Serial lines and TCP need the system's side (sender/posix on POSIX); a file works anywhere.
-std::unique_ptr<Transport> OpenPort(const PortSpec& port, const PortOptions& options);
+// A cancel while a TCP connect waits ends it at once (CancelledBeforeSending).
+std::unique_ptr<Transport> OpenPort(const PortSpec& port, const PortOptions& options,
+                                    CancelToken* cancel = nullptr);
 
 // A file port that is a plain file (or none yet): the bytes are gathered and the file is
 // replaced by them at Finish, as every file the program writes.

@@ -346,7 +346,7 @@ int Send(const SendArgs& args, FailureReport& report) {
       std::cerr << SenderMessage(kSaved) << '\n';
     }
     session->Plan(&cancel);
-    session->Connect();
+    session->Connect(&cancel);
     const SendProgress showProgress = [&](uint64_t sent, uint64_t total) {
       progress.Show(sent, total);
     };
@@ -364,7 +364,7 @@ int Send(const SendArgs& args, FailureReport& report) {
     progress.End();
     const SendReport sent = session->End(args.keep);
     return Summarise(sent, *session, report);
-  } catch (const PlanCancelled&) {
+  } catch (const CancelledBeforeSending&) {
     progress.End();
     std::cerr << "kerfline send: cancelled before anything was sent\n";
     return kExitFailed;

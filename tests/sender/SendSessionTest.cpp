@@ -265,7 +265,7 @@ TEST(SendSession, ACancelEndsPlanningSoon) {
   session->Choose(knife);
   CancelToken cancel;
   cancel.Cancel();
-  EXPECT_THROW(session->Plan(&cancel), PlanCancelled);
+  EXPECT_THROW(session->Plan(&cancel), CancelledBeforeSending);
 
   // Under way: the knife offset of three megabytes takes seconds; the cancel, a moment.
   CancelToken later;
@@ -274,7 +274,7 @@ TEST(SendSession, ACancelEndsPlanningSoon) {
     later.Cancel();
   });
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(session->Plan(&later), PlanCancelled);
+  EXPECT_THROW(session->Plan(&later), CancelledBeforeSending);
   canceller.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
 }
