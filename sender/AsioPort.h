@@ -87,16 +87,21 @@ class AsioPort final : public Transport {
     throw StallError(name_, stall_);
   }
 
-  void Finish() override {
-    if (end_.confirm == Confirm::kQueue && Drain(stall_, nullptr) != Drained::kYes) {
-      throw StallError(name_, stall_);
+  bool Finish(CancelToken* cancel) override {
+    if (end_.confirm == Confirm::kQueue) {
+      switch (Drain(stall_, cancel)) {
+        case Drained::kYes: break;
+        case Drained::kCancelled: Abandon(std::chrono::milliseconds(0)); return false;
+        case Drained::kStalled: throw StallError(name_, stall_);
+      }
     }
     if (end_.confirm == Confirm::kPeerClose) {
       std::error_code error;
       ShutdownSend(error);
       if (error) throw LineFailure("shutdown", error);
-      switch (WaitPeerClose(stall_, error)) {
+      switch (WaitPeerClose(stall_, error, cancel)) {
         case PeerEnd::kClosed: break;
+        case PeerEnd::kCancelled: Abandon(std::chrono::milliseconds(0)); return false;
         case PeerEnd::kTimedOut: throw CloseWaitError(name_, stall_);
         case PeerEnd::kFailed:
           throw LineFailure("waiting for the cutter's close", error,
@@ -104,6 +109,7 @@ class AsioPort final : public Transport {
       }
     }
     Close();
+    return true;
   }
 
   bool Abandon(std::chrono::milliseconds grace) noexcept override {
@@ -134,7 +140,7 @@ class AsioPort final : public Transport {
 
  private:
   enum class Drained : uint8_t { kYes, kStalled, kCancelled };
-  enum class PeerEnd : uint8_t { kClosed, kTimedOut, kFailed };
+  enum class PeerEnd : uint8_t { kClosed, kTimedOut, kFailed, kCancelled };
 
   RunTimeError LineFailure(const char* call, std::error_code error, const char* after = "") const {
     return RunTimeError(0, name_ + ": " + call + ": " + error.message() + after, name_, error);
@@ -172,7 +178,8 @@ class AsioPort final : public Transport {
   // After our end of file: reads and drops what the cutter sends until its own end of file, for
   // `wait` (started again while the cutter is still taking our bytes, where the system can tell).
   // Its end of file counts once nothing of ours is left unacknowledged, where the system can tell.
-  PeerEnd WaitPeerClose(std::chrono::milliseconds wait, std::error_code& failure) {
+  PeerEnd WaitPeerClose(std::chrono::milliseconds wait, std::error_code& failure,
+                        CancelToken* cancel = nullptr) {
     if constexpr (kTcp) {
       ++generation_;
       io_->restart();
@@ -180,6 +187,7 @@ class AsioPort final : public Transport {
       std::optional<uint64_t> pendingBefore;
       bool eof = false;
       bool timedOut = false;
+      bool cancelled = false;
       failure = {};
       std::function<void()> read = [&] {
         stream_->async_read_some(asio::buffer(discard_), [&](std::error_code error, size_t) {
@@ -204,6 +212,12 @@ class AsioPort final : public Transport {
             if (!unknown && pendingBefore && now < *pendingBefore) deadline_ = Clock::now() + wait;
             if (!unknown) pendingBefore = now;
           }
+          if (cancel && cancel->Cancelled()) {
+            cancelled = timedOut = true;
+            std::error_code ignored;
+            stream_->cancel(ignored);
+            return;
+          }
           if (Clock::now() >= deadline_) {
             timedOut = true;
             std::error_code ignored;
@@ -217,6 +231,7 @@ class AsioPort final : public Transport {
       tick();
       io_->run();
       io_->restart();
+      if (cancelled) return PeerEnd::kCancelled;
       if (failure) return PeerEnd::kFailed;
       if (!eof) return PeerEnd::kTimedOut;
       // An end of file while bytes of ours are still unacknowledged is a cutter that stopped

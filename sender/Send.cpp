@@ -92,14 +92,17 @@ void LineSend::StopBetweenParts(SendOutcome why) {
   if (why == SendOutcome::kCancelled) stopped_ = true;
 }
 
-SendReport LineSend::End() {
+SendReport LineSend::End(CancelToken* cancel) {
   // Nothing went: there is nothing to wait for.
   if (stopped_ || report_.bytesSent == 0) {
     if (transport_.Abandon(kCancelGrace)) report_.partsDelivered = report_.partsSent;
     return report_;
   }
   try {
-    transport_.Finish();
+    if (!transport_.Finish(cancel)) {
+      report_.outcome = SendOutcome::kCancelled;
+      return report_;
+    }
     report_.partsDelivered = report_.partsSent;
   } catch (const RunTimeError& failure) {
     report_.failure = failure;
@@ -150,7 +153,7 @@ SendReport SendJob(Platform&, const Job& job, const SendOptions& options, Transp
     }
     if (send.SendPart(k, cancel, events.progress) != SendOutcome::kSent) break;
   }
-  SendReport report = send.End();
+  SendReport report = send.End(&cancel);
   for (const JobPart& part : job.parts) report.exportBytes += part.size;
   if (deleteSent) report.files = DeleteDelivered(job, report.partsDelivered);
   if (report.failure) throw *report.failure;

@@ -58,10 +58,10 @@ class LineSend {
   SendOutcome SendPart(size_t index, CancelToken& cancel, const SendProgress& progress);
   // The job stops between two parts: the user refused the next strip, or cancelled.
   void StopBetweenParts(SendOutcome why);
-  // Ends the job on the line: finished (waiting for the cutter) unless a cancel or a failure
-  // stopped it, then abandoned within the grace. The report's counts and outcome; the files are
+  // Ends the job on the line: finished (waiting for the cutter, until cancel) unless a cancel or
+  // a failure stopped it, then abandoned within the grace. The report's counts and outcome; the files are
   // the caller's to delete.
-  SendReport End();
+  SendReport End(CancelToken* cancel);
 
  private:
   void StopCleanly(const SentPart& part, size_t at);

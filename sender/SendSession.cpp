@@ -171,9 +171,9 @@ void SendSession::StopBefore(int32_t, SendOutcome why) {
   if (send_) send_->StopBetweenParts(why);
 }
 
-SendReport SendSession::End(bool keep) {
+SendReport SendSession::End(bool keep, CancelToken* cancel) {
   SendReport report;
-  if (send_) report = send_->End();
+  if (send_) report = send_->End(cancel);
   for (const JobPart& part : job_.parts) report.exportBytes += part.size;
   if (!keep) report.files = DeleteDelivered(job_, report.partsDelivered);
   return report;

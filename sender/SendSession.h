@@ -94,7 +94,7 @@ class SendSession {
   void StopBefore(int32_t index, SendOutcome why);
   // Ends the job on the line, then deletes the work folder's files that reached the cutter,
   // each only while it is still the very file that was read (none when keep).
-  SendReport End(bool keep);
+  SendReport End(bool keep, CancelToken* cancel = nullptr);
 
  private:
   SendSession() = default;

@@ -142,7 +142,10 @@ class FilePort final : public Transport {
   }
   // Nothing is anywhere until the file is written.
   bool Deliver(CancelToken*) override { return false; }
-  void Finish() override { WriteNewFile(path_, bytes_); }
+  bool Finish(CancelToken*) override {
+    WriteNewFile(path_, bytes_);
+    return true;
+  }
   // A cancelled job's file holds what was sent up to the pen-up, as a line would have.
   bool Abandon(std::chrono::milliseconds) noexcept override {
     try {

@@ -64,7 +64,9 @@ class Transport {
   // closes the line. Throws StallError when the queue or the acknowledgements stood still for
   // the stall time, CloseWaitError when the cutter's close did not come, RunTimeError when the
   // line failed; after any of them nothing of the job counts as sent.
-  virtual void Finish() = 0;
+  // A cancel during that wait ends it at once: the line is then closed as by Abandon, nothing
+  // more counts as at the cutter, and Finish returns false.
+  virtual bool Finish(CancelToken* cancel) = 0;
   // Closes the line after a cancel or a failure, waiting at most grace for what is queued to
   // leave (TCP: for the cutter's close after ours, or the acknowledgements), then dropping it.
   // True when everything handed over is known at the cutter even so.

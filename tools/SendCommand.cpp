@@ -362,7 +362,7 @@ int Send(const SendArgs& args, FailureReport& report) {
       if (session->SendPart(k, cancel, showProgress) != SendOutcome::kSent) break;
     }
     progress.End();
-    const SendReport sent = session->End(args.keep);
+    const SendReport sent = session->End(args.keep, &cancel);
     return Summarise(sent, *session, report);
   } catch (const CancelledBeforeSending&) {
     progress.End();

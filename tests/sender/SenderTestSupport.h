@@ -54,9 +54,10 @@ class MemoryTransport final : public Transport {
     ++deliveries;
     return confirmEachPart;
   }
-  void Finish() override {
+  bool Finish(CancelToken*) override {
     if (finishStalls) throw StallError(name_, std::chrono::milliseconds(300));
     finished = true;
+    return true;
   }
   bool Abandon(std::chrono::milliseconds) noexcept override {
     abandoned = true;

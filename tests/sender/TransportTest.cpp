@@ -179,7 +179,7 @@ JobEnd EndJob(Transport& transport, std::string_view bytes) {
   try {
     EXPECT_EQ(transport.Write(bytes, nullptr), bytes.size());
     end.delivered = transport.Deliver(nullptr);
-    transport.Finish();
+    transport.Finish(nullptr);
   } catch (const RunTimeError& failure) {
     end.failure = failure.Description();
   }

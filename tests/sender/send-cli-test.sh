@@ -121,6 +121,73 @@ check "stopped" "message" "kerfline send: cancelled; the command under way was c
 check "stopped" "job files left" "$(jobs "$scratch/job")" "$(jobs "$work")"
 check "stopped" "nothing sent" "" "$(cat "$scratch/stopped.plt")"
 
+# Signals over TCP, where the line's own threads start before the question: each one cancels,
+# none kills the program (SIGHUP as SIGTERM). Nothing is deleted, the cutter sees an orderly end.
+for signal in TERM HUP; do
+  cutter tcp --out "$scratch/received-$signal.plt" --wait-s 60
+  work=$(fresh "signal-$signal")
+  rm -f "$scratch/answers-$signal" && mkfifo "$scratch/answers-$signal"
+  exec 8<>"$scratch/answers-$signal"
+  timeout --foreground 60 "$kerfline" send "$work" --port "$port" <"$scratch/answers-$signal" \
+    >"$scratch/out" 2>"$scratch/err" &
+  sender=$!
+  for _ in $(seq 400); do grep -q 'strip 1 of 3' "$scratch/err" && break; sleep 0.05; done
+  kill "-$signal" "$sender"
+  wait "$sender"
+  check "SIG$signal over tcp" "exit status" 1 "$?"
+  exec 8>&-
+  check "SIG$signal over tcp" "message" \
+    "kerfline send: cancelled; the command under way was closed and the pen lifted" "$(tail -n 1 "$scratch/err")"
+  check "SIG$signal over tcp" "job files left" "$(jobs "$scratch/job")" "$(jobs "$work")"
+  endCutter
+  check "SIG$signal over tcp" "fake cutter" 0 "$cutterStatus"
+done
+
+# A cutter that accepts the job and never reads it: the end is never confirmed, nothing is deleted.
+cutter tcp --never-read --out "$scratch/never.plt" --wait-s 60
+work=$(fresh never-read)
+send "$work" --port "$port" --yes --stall-timeout-ms 500
+check "never read" "exit status" 1 "$status"
+check "never read" "job files left" "$(jobs "$scratch/job")" "$(jobs "$work")"
+check "never read" "says the cutter did not close" 1 "$(grep -c 'did not close its end' "$scratch/err")"
+kill "$cutterPid" 2>/dev/null; wait "$cutterPid" 2>/dev/null; cutterPid=
+
+# The work folder must be the user's own: others who can write it could point PORT anywhere.
+work=$(fresh open-folder)
+chmod 0777 "$work"
+send "$work" --port "file:$scratch/x.plt" --yes
+check "open folder" "exit status" 1 "$status"
+check "open folder" "message names it" 1 "$(grep -c "^kerfline send: the work folder $work can be written by other users" "$scratch/err")"
+check "open folder" "nothing sent, nothing deleted" "$(jobs "$scratch/job")" "$(jobs "$work")"
+
+# A file port that is one of the job's own files would overwrite it.
+work=$(fresh own-file)
+send "$work" --port "file:$work/f2.plt" --yes
+check "own file as port" "exit status" 1 "$status"
+check "own file as port" "strip kept as it was" "$(sha256sum <"$scratch/job/f2.plt")" "$(sha256sum <"$work/f2.plt")"
+
+# Saved settings that cannot be used name their key and fail (1), whatever was asked.
+work=$(fresh bad-settings)
+printf '[SENDER]\r\nPORT=usb:1\r\n' >>"$work/Config.ini"
+send "$work" --yes
+check "saved port" "exit status" 1 "$status"
+check "saved port" "names the key" 1 "$(grep -c '\[SENDER\] PORT=usb:1: takes' "$scratch/err")"
+send "$work" --yes --port "file:$scratch/x.plt" --keep
+check "saved port replaced" "exit status" 0 "$status"
+work=$(fresh saved-turn)
+printf '[SENDER]\r\nTURNKNIFE=1\r\n' >>"$work/Config.ini"
+send "$work" --yes --port "file:$scratch/x.plt"
+check "saved turn knife" "exit status" 1 "$status"
+check "saved turn knife" "names the key" 1 "$(grep -c 'TURNKNIFE=1 needs a knife offset' "$scratch/err")"
+
+# A job cut short is no job: refused, kept.
+work=$(fresh cut-short)
+head -c -3 "$scratch/job/f3.plt" >"$work/f3.plt"
+send "$work" --yes --port "file:$scratch/x.plt"
+check "cut short" "exit status" 1 "$status"
+check "cut short" "names the file" 1 "$(grep -c "f3.plt: the last command" "$scratch/err")"
+check "cut short" "nothing deleted" "$(jobs "$scratch/job")" "$(jobs "$work")"
+
 # What is missing, and a second sender.
 send "$scratch/no-such-folder" --port "file:$scratch/x.plt"
 check "no work folder" "status" 1 "$status"
