@@ -327,6 +327,8 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
       ".cut{fill:none;stroke-linejoin:round;stroke-linecap:round;stroke-width:" + n(unit * 3 / 2) +
       "}\n";
   out += ".whole-job .cut{stroke-opacity:0.4;stroke-width:" + n(unit * 4) + "}\n";
+  // The picture of what is sent (ScenePreview.h) once drew its path into this one, thin; the
+  // rule stays so that file previews keep their bytes.
   out += ".sent .cut{stroke-width:" + n(unit / 2) + "}\n";
   out += ".moves{fill:none;stroke-opacity:0.7;stroke-width:" + n(unit / 2) +
          ";stroke-dasharray:" + n(unit * 3) + "," + n(unit * 2) + "}\n";
@@ -361,10 +363,6 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
       svg.Attribute("id", svg.UniqueId("f" + DecimalText(file.segment)));
       svg.Attribute("class", "segment");
       svg.Attribute("data-segment", file.segment);
-    } else if (file.role == PreviewRole::kSent) {
-      colour = kSentColour;
-      svg.Attribute("id", svg.UniqueId("sent"));
-      svg.Attribute("class", "sent");
     } else {
       svg.Attribute("id", svg.UniqueId("job" + DecimalText(++jobNumber)));
       svg.Attribute("class", "job");
@@ -378,11 +376,6 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
     svg.Moves("cut", job.job.table, Pen::kDown);
     if (options.moves && file.role != PreviewRole::kWholeJob) {
       svg.Moves("moves", job.job.table, Pen::kUp);
-    }
-    if (file.role == PreviewRole::kSent) {
-      // Its lines are those of the file drawn beneath it.
-      out += "</g>\n";
-      return;
     }
     // Boxes named by their lines, inside their lower left corner; a strip's name says enough.
     if (const JobLine* header = job.job.lines.Last("DB")) {
@@ -415,9 +408,6 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
     if (job.file.role == PreviewRole::kJob) drawJob(job);
   }
   for (const PreviewJob* strip : strips) drawJob(*strip);
-  for (const PreviewJob& job : jobs) {
-    if (job.file.role == PreviewRole::kSent) drawJob(job);
-  }
 
   out += "<g id=\"boundaries\">\n";
   for (const StripBoundary& boundary : preview.boundaries) {
@@ -452,7 +442,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
 
 Preview WritePreview(Platform& platform, const std::vector<std::string>& paths,
                      const std::string& svgPath, const PreviewOptions& options,
-                     std::vector<std::string>& notes, std::vector<PreviewJob> extra) {
+                     std::vector<std::string>& notes) {
   PreviewInputs inputs = CollectPreviewFiles(platform, paths, options.folderJob);
   notes.insert(notes.end(), inputs.notes.begin(), inputs.notes.end());
   std::vector<PreviewJob> jobs;
@@ -461,7 +451,6 @@ Preview WritePreview(Platform& platform, const std::vector<std::string>& paths,
     JobFile job = ReadJobFile(file.path);
     jobs.push_back({std::move(file), std::move(job)});
   }
-  for (PreviewJob& job : extra) jobs.push_back(std::move(job));
   Preview preview = DrawPreview(jobs, options);
   WriteNewFile(svgPath, preview.svg);
   return preview;

@@ -1,4 +1,4 @@
-// The sender's preview scene of a two-strip job, exact.
+// The sender's preview scene of a two-strip job, exact, and its SVG picture byte for byte.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "preview/ScenePreview.h"
 #include "sender/PreviewScene.h"
 #include "sender/SendPlan.h"
 #include "sender/SenderJob.h"
@@ -156,6 +157,57 @@ TEST(PreviewScene, SeamWhereAStrokeWasCutWithoutMarkBoxes) {
   EXPECT_EQ(scene.seams[0].from, (Point{500, 750}));
   EXPECT_EQ(scene.seams[0].to, (Point{900, 750}));
   EXPECT_FALSE(scene.parts[0].markBox);
+}
+
+TEST(ScenePreview, TinySceneByteForByte) {
+  PreviewScene scene;
+  sender::ScenePart strip;
+  strip.strip = 1;
+  strip.path = "w/f1.plt";
+  strip.strokes = {{{0, 0}, {400, 0}, {400.4, 399.6}}, {{600, 0}}};
+  strip.moves = {{{400, 400}, {600, 0}}};
+  strip.markBox = PlotBox{0, 0, 1000, 800};
+  strip.holder = {{{10, 0}, {410, 0}, {400, 410}}};
+  sender::ScenePart file;
+  file.path = "R&D.plt";
+  file.strokes = {{{0, 1000}, {0, 1800}}};
+  scene.parts = {strip, file};
+  scene.seams = {{1, {0, 800}, {1000, 800}}};
+  scene.extent = {0, 0, 1000, 1800};
+  scene.knifeOffset = 10;
+
+  EXPECT_EQ(DrawScene(scene, {.moves = true}).svg,
+            R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="29.400mm" height="49.000mm" viewBox="-80 -1880 1176 1960">
+<title>Kerfline preview as sent: f1.plt R&amp;D.plt</title>
+<style>
+.cut{fill:none;stroke-linejoin:round;stroke-linecap:round;stroke-width:3}
+.holder{fill:none;stroke-linejoin:round;stroke-linecap:round;stroke-width:1}
+.moves{fill:none;stroke-opacity:0.7;stroke-width:1;stroke-dasharray:6,4}
+.mark-box{fill:none;stroke-width:2;stroke-dasharray:12}
+.boundary{stroke:#000000;stroke-width:2;stroke-dasharray:20}
+text{stroke:none;font-family:sans-serif;font-size:16}
+</style>
+<rect class="sheet" fill="#ffffff" x="-80" y="-1880" width="1176" height="1960"/>
+<g id="f1" class="sent" data-segment="1" data-file="f1.plt" stroke="#1f77b4" fill="#1f77b4"><title>w/f1.plt</title>
+<path class="cut" d="M0 0 L400 0 L400 -400 M600 0 L600 0"/>
+<path class="moves" d="M400 -400 L600 0"/>
+<rect class="mark-box" data-tb="1000,800,1000,0" x="0" y="-800" width="1000" height="800"/>
+<text class="label" x="-76" y="-400">f1.plt</text>
+</g>
+<g id="job1" class="sent" data-file="R&amp;D.plt" stroke="#1a1a1a" fill="#1a1a1a"><title>R&amp;D.plt</title>
+<path class="cut" d="M0 -1000 L0 -1800"/>
+<text class="label" x="-76" y="-1840">R&amp;D.plt</text>
+</g>
+<g id="holder-path" data-knife-offset="10" stroke="#ff00ff" fill="#ff00ff">
+<path class="holder" data-file="f1.plt" d="M10 0 L410 0 L400 -410"/>
+</g>
+<g id="boundaries">
+<line class="boundary" data-y="800" data-between="f1.plt f2.plt" x1="-80" y1="-800" x2="1096" y2="-800"/>
+<text class="label" x="1004" y="-806">y 800</text>
+</g>
+</svg>
+)");
 }
 
 }  // namespace
