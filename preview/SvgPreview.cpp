@@ -2,7 +2,6 @@
 #include "preview/SvgPreview.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -16,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
+#include "preview/SvgText.h"
 
 namespace kerfline {
 
@@ -24,35 +24,13 @@ namespace {
 // At most this many missing strips are named one by one.
 constexpr int32_t kMostMissingStrips = 100;
 
-// One colour per strip, repeating after the last; picked to tell neighbours apart.
-constexpr std::array<std::string_view, 8> kStripColours = {
-    "#1f77b4", "#e6550d", "#2ca02c", "#9467bd", "#d62728", "#17becf", "#8c564b", "#e377c2"};
-constexpr std::string_view kJobColour = "#1a1a1a";
 constexpr std::string_view kWholeJobColour = "#9e9e9e";
-constexpr std::string_view kSentColour = "#ff00ff";
-
-std::string_view BaseName(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 bool SameLetters(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
-}
-
-void AppendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
-    }
-  }
 }
 
 // The picture's box, margins, sizes and flipped y are sums of coordinates. The toolbar's lines
@@ -122,19 +100,9 @@ class SvgText {
   }
 
   void Number(int64_t value) { AppendDecimal(out, value); }
-  void Attribute(std::string_view name, int64_t value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    Number(value);
-    out += '"';
-  }
+  void Attribute(std::string_view name, int64_t value) { AppendAttribute(out, name, value); }
   void Attribute(std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    AppendEscaped(out, value);
-    out += '"';
+    AppendAttribute(out, name, value);
   }
   void Rect(std::string_view cls, const PlotBox& box, std::string_view dataName,
             const JobLine& line) {
@@ -359,6 +327,8 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
       ".cut{fill:none;stroke-linejoin:round;stroke-linecap:round;stroke-width:" + n(unit * 3 / 2) +
       "}\n";
   out += ".whole-job .cut{stroke-opacity:0.4;stroke-width:" + n(unit * 4) + "}\n";
+  // The picture of what is sent (ScenePreview.h) once drew its path into this one, thin; the
+  // rule stays so that file previews keep their bytes.
   out += ".sent .cut{stroke-width:" + n(unit / 2) + "}\n";
   out += ".moves{fill:none;stroke-opacity:0.7;stroke-width:" + n(unit / 2) +
          ";stroke-dasharray:" + n(unit * 3) + "," + n(unit * 2) + "}\n";
@@ -389,14 +359,10 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
       svg.Attribute("id", svg.UniqueId("whole-job"));
       svg.Attribute("class", "whole-job");
     } else if (file.role == PreviewRole::kSegment) {
-      colour = kStripColours[static_cast<size_t>(file.segment - 1) % kStripColours.size()];
+      colour = StripColour(file.segment);
       svg.Attribute("id", svg.UniqueId("f" + DecimalText(file.segment)));
       svg.Attribute("class", "segment");
       svg.Attribute("data-segment", file.segment);
-    } else if (file.role == PreviewRole::kSent) {
-      colour = kSentColour;
-      svg.Attribute("id", svg.UniqueId("sent"));
-      svg.Attribute("class", "sent");
     } else {
       svg.Attribute("id", svg.UniqueId("job" + DecimalText(++jobNumber)));
       svg.Attribute("class", "job");
@@ -410,11 +376,6 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
     svg.Moves("cut", job.job.table, Pen::kDown);
     if (options.moves && file.role != PreviewRole::kWholeJob) {
       svg.Moves("moves", job.job.table, Pen::kUp);
-    }
-    if (file.role == PreviewRole::kSent) {
-      // Its lines are those of the file drawn beneath it.
-      out += "</g>\n";
-      return;
     }
     // Boxes named by their lines, inside their lower left corner; a strip's name says enough.
     if (const JobLine* header = job.job.lines.Last("DB")) {
@@ -447,9 +408,6 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
     if (job.file.role == PreviewRole::kJob) drawJob(job);
   }
   for (const PreviewJob* strip : strips) drawJob(*strip);
-  for (const PreviewJob& job : jobs) {
-    if (job.file.role == PreviewRole::kSent) drawJob(job);
-  }
 
   out += "<g id=\"boundaries\">\n";
   for (const StripBoundary& boundary : preview.boundaries) {
@@ -484,7 +442,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
 
 Preview WritePreview(Platform& platform, const std::vector<std::string>& paths,
                      const std::string& svgPath, const PreviewOptions& options,
-                     std::vector<std::string>& notes, std::vector<PreviewJob> extra) {
+                     std::vector<std::string>& notes) {
   PreviewInputs inputs = CollectPreviewFiles(platform, paths, options.folderJob);
   notes.insert(notes.end(), inputs.notes.begin(), inputs.notes.end());
   std::vector<PreviewJob> jobs;
@@ -493,7 +451,6 @@ Preview WritePreview(Platform& platform, const std::vector<std::string>& paths,
     JobFile job = ReadJobFile(file.path);
     jobs.push_back({std::move(file), std::move(job)});
   }
-  for (PreviewJob& job : extra) jobs.push_back(std::move(job));
   Preview preview = DrawPreview(jobs, options);
   WriteNewFile(svgPath, preview.svg);
   return preview;

@@ -12,9 +12,9 @@
 namespace kerfline {
 
 // What a file is to the picture: a job drawn on its own, the whole multi-segment job MS.plt
-// drawn faintly behind its strips, the strip file of segment k, or what the sender sends for
-// a file (the knife holder's path), drawn thin over it.
-enum class PreviewRole { kJob, kWholeJob, kSegment, kSent };
+// drawn faintly behind its strips, or the strip file of segment k. What the sender sends is
+// drawn by ScenePreview.h.
+enum class PreviewRole { kJob, kWholeJob, kSegment };
 
 struct PreviewFile {
   std::string path;
@@ -72,10 +72,9 @@ std::vector<CutPoint> FindCutPoints(const std::vector<PreviewJob>& jobs);
 
 Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& options);
 
-// Collects, reads and draws the paths, with extra jobs read elsewhere, and writes the SVG to
-// svgPath.
+// Collects, reads and draws the paths, and writes the SVG to svgPath.
 Preview WritePreview(Platform& platform, const std::vector<std::string>& paths,
                      const std::string& svgPath, const PreviewOptions& options,
-                     std::vector<std::string>& notes, std::vector<PreviewJob> extra = {});
+                     std::vector<std::string>& notes);
 
 }  // namespace kerfline

@@ -9,11 +9,15 @@
 #include <filesystem>
 
 #include "jobs/Names.h"
+#include "platform/Files.h"
+#include "platform/Numbers.h"
 #include "platform/Platform.h"
 #include "preview/PngRender.h"
 #include "preview/ReaderReport.h"
+#include "preview/ScenePreview.h"
 #include "preview/SvgPreview.h"
-#include "sender/Send.h"
+#include "sender/PreviewScene.h"
+#include "sender/SenderJob.h"
 #include "sender/SenderSettings.h"
 #include "tools/Commands.h"
 #include "tools/Options.h"
@@ -34,9 +38,10 @@ constexpr std::string_view kPreviewUsage =
     "\n"
     "  --moves  draw the pen-up moves as thin dashed lines\n"
     "  --png    also write FILE.png beside the SVG, drawn by rsvg-convert (librsvg2-bin)\n"
-    "  --sent   also draw, thin over each file, the path kerfline send sends for it (the knife\n"
-    "           holder's path), with the transforms saved in the work folder's Config.ini\n"
-    "           [SENDER] (for job files: none), in the files' units\n"
+    "  --sent   draw instead the job as kerfline send will cut it, with the transforms saved\n"
+    "           in the work folder's Config.ini [SENDER] (for job files: none): each part's\n"
+    "           strokes and mark box, the strip seams and, with a knife offset, the knife\n"
+    "           holder's path thin in magenta over the cut, in the files' units\n"
     "\n"
     "Exit status: 0 written, 1 a file could not be read or written or the PNG failed,\n"
     "2 wrong arguments.\n";
@@ -58,26 +63,26 @@ struct PreviewArgs {
   bool sent = false;
 };
 
-// What the sender would send for the paths, read back as job files drawn over them.
-std::vector<PreviewJob> SentJobs(const std::vector<std::string>& paths) {
+// The job kerfline send would read for the paths, and the transforms it would use.
+sender::PreviewScene SentScene(const std::vector<std::string>& paths) {
   Platform& platform = SystemPlatform();
-  sender::Job job;
-  sender::SendOptions options;
   if (paths.size() == 1 && std::filesystem::is_directory(paths.front())) {
-    job = sender::ReadWorkFolderJob(platform, paths.front());
-    options = sender::ReadSenderSettings(platform, JoinPath(paths.front(), kSettingsFileName)).settings.send;
-  } else {
-    job = sender::ReadFileJob(paths);
+    const sender::Job job = sender::ReadWorkFolderJob(platform, paths.front());
+    const sender::SendOptions options =
+        sender::ReadSenderSettings(platform, JoinPath(paths.front(), kSettingsFileName))
+            .settings.send;
+    return sender::BuildPreviewScene(job, options);
   }
-  options.unitsPerInchX = options.unitsPerInchY = sender::kFileUnitsPerInch;
-  const std::vector<sender::SentPart> parts = sender::WriteJob(job, options);
-  std::vector<PreviewJob> jobs;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string name = job.parts[i].path + " as sent";
-    JobFile read = ReadJobText(name, parts[i].bytes);
-    jobs.push_back({{std::move(name), PreviewRole::kSent, 0}, std::move(read)});
-  }
-  return jobs;
+  return sender::BuildPreviewScene(sender::ReadFileJob(paths), {});
+}
+
+// The PNG beside the SVG, its long side as many millimetres as the picture's.
+void WritePng(const std::string& svgPath, const PlotBox& view) {
+  const double longSideMm =
+      static_cast<double>(std::max(view.right - view.left, view.top - view.bottom)) / 40.0;
+  const std::string pngPath = PngPathFor(svgPath);
+  RenderPng(svgPath, pngPath, longSideMm);
+  std::cout << "wrote " << pngPath << '\n';
 }
 
 int Preview(const PreviewArgs& preview, FailureReport& report) {
@@ -86,22 +91,30 @@ int Preview(const PreviewArgs& preview, FailureReport& report) {
     for (const std::string& note : notes) std::cerr << "kerfline preview: note: " << note << '\n';
   };
   try {
-    std::vector<PreviewJob> sent;
-    if (preview.sent) sent = SentJobs(preview.paths);
-    const kerfline::Preview drawn = WritePreview(SystemPlatform(), preview.paths, preview.out,
-                                                 preview.options, notes, std::move(sent));
-    tellNotes();
-    std::cout << "wrote " << preview.out << ": " << drawn.strips << " strips, "
-              << drawn.boundaries.size() << " boundaries, " << drawn.cutPoints.size()
-              << " cut points\n";
-    if (preview.png) {
-      const PlotBox& view = drawn.view;
-      const double longSideMm =
-          static_cast<double>(std::max(view.right - view.left, view.top - view.bottom)) / 40.0;
-      const std::string pngPath = PngPathFor(preview.out);
-      RenderPng(preview.out, pngPath, longSideMm);
-      std::cout << "wrote " << pngPath << '\n';
+    PlotBox view;
+    if (preview.sent) {
+      const sender::PreviewScene scene = SentScene(preview.paths);
+      const ScenePicture picture = DrawScene(scene, {.moves = preview.options.moves});
+      WriteNewFile(preview.out, picture.svg);
+      view = picture.view;
+      std::cout << "wrote " << preview.out << ": " << scene.parts.size() << " parts, "
+                << scene.seams.size() << " seams, ";
+      if (scene.knifeOffset > 0) {
+        std::cout << "the holder path for a knife offset of "
+                  << FractionText(scene.knifeOffset / kUnitsPerMm) << " mm\n";
+      } else {
+        std::cout << "no knife offset\n";
+      }
+    } else {
+      const kerfline::Preview drawn =
+          WritePreview(SystemPlatform(), preview.paths, preview.out, preview.options, notes);
+      tellNotes();
+      view = drawn.view;
+      std::cout << "wrote " << preview.out << ": " << drawn.strips << " strips, "
+                << drawn.boundaries.size() << " boundaries, " << drawn.cutPoints.size()
+                << " cut points\n";
     }
+    if (preview.png) WritePng(preview.out, view);
   } catch (const std::exception& failure) {
     tellNotes();
     report.Failure(failure);

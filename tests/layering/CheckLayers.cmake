@@ -2,18 +2,24 @@
 # cmake -DROOT=DIR -P CheckLayers.cmake
 #
 # The folders in the order they build on each other. A file may include headers of its own
-# folder and of folders on a lower level only; two folders on one level stay apart. Tests and
-# benchmarks sit on top and may include anything.
+# folder and of folders on a lower level only; two folders on one level stay apart, and so do
+# the pairs named below. Tests and benchmarks sit on top and may include anything.
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
+
 set(levels
   "platform glossa"
   "host segment"
   "shell"
   "jobs"
   "window"
-  "preview"
   "sender"
+  "preview"
   "standin"
   "tools")
+
+# Folders that stay apart although one sits above the other: the sender's core is built for
+# the command line and the senders alike and never reaches the toolbar's window.
+set(apart_sender window)
 
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers.cmake: ROOT is not set")
@@ -43,7 +49,7 @@ foreach(folders IN LISTS levels)
         if(target STREQUAL folder OR NOT DEFINED level_${target})
           continue()
         endif()
-        if(NOT level_${target} LESS level_${folder})
+        if(NOT level_${target} LESS level_${folder} OR target IN_LIST apart_${folder})
           string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
           string(APPEND problems "  ${source} includes ${header}\n")
         endif()

@@ -1,0 +1,2 @@
+// A window header, for the layering check's own test.
+#pragma once
