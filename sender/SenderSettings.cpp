@@ -23,9 +23,13 @@ class SectionReader {
         platform_.ReadProfileString(kSettingsSection, key, "", buffer, sizeof buffer, path_);
     if (got == 0) return std::nullopt;
     if (got > kMostSettingChars) {
-      Problem(
-          key, std::string(buffer, got) + "...",
-          "longer than " + DecimalText(static_cast<int64_t>(kMostSettingChars)) + " characters");
+      // Built by appending: GCC 12 for i686 takes "text" + std::string for an overlapping copy.
+      std::string shown(buffer, got);
+      shown.append("...");
+      std::string reason("longer than ");
+      AppendDecimal(reason, static_cast<int64_t>(kMostSettingChars));
+      reason.append(" characters");
+      Problem(key, std::move(shown), std::move(reason));
       return std::nullopt;
     }
     return std::string(buffer, got);
