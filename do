@@ -72,7 +72,7 @@ fuzz() {
   configure fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKERFLINE_SANITIZE=ON \
     -DKERFLINE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
   local targets=(segment_fuzz:tests/segment/fuzz profile_fuzz:tests/foundation/fuzz
-    document_fuzz:tests/jobs/fuzz)
+    document_fuzz:tests/jobs/fuzz sender_fuzz:tests/sender/fuzz)
   cmake --build build/fuzz -j "$jobs" --target "${targets[@]%%:*}"
   local entry name seeds
   for entry in "${targets[@]}"; do

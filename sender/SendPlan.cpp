@@ -197,10 +197,12 @@ class BladeTrack {
   void ForCandidates(Point ideal, Visit visit) const {
     const int64_t cx = RoundToInt64(ideal.x * scaleX_);
     const int64_t cy = RoundToInt64(ideal.y * scaleY_);
-    for (int64_t dx = -1; dx <= 1; ++dx) {
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        visit(
-            Point{static_cast<double>(cx + dx) / scaleX_, static_cast<double>(cy + dy) / scaleY_});
+    // Added in doubles: a grid point at the very end of 64 bits has no neighbour there (such a
+    // job is refused by the writer), and below 2^53 the sums are the same exactly.
+    for (double dx = -1; dx <= 1; ++dx) {
+      for (double dy = -1; dy <= 1; ++dy) {
+        visit(Point{(static_cast<double>(cx) + dx) / scaleX_,
+                    (static_cast<double>(cy) + dy) / scaleY_});
       }
     }
   }

@@ -103,7 +103,24 @@ bool SendSession::SaveSettings(Platform& platform) const {
 }
 
 void SendSession::Plan(const CancelToken* cancel) {
-  const std::vector<PlannedPart> planned = PlanJob(job_, settings_.send, cancel);
+  const auto outOfRange = [](const std::string& path, const RunTimeError& failure) {
+    return SenderError(kNoPltFile,
+                       path + ": " + failure.Description() +
+                           ": a coordinate, as the cutter would get it, is beyond its range "
+                           "(-2147483648 to 2147483647); nothing was sent",
+                       path);
+  };
+  std::vector<PlannedPart> planned;
+  try {
+    planned = PlanJob(job_, settings_.send, cancel);
+  } catch (const RunTimeError& failure) {
+    // The knife offset puts its points on the cutter's grid already, so a coordinate far beyond
+    // the cutter's range can fail there, before the writer sees it; the job is refused all the
+    // same. The planner goes over every part at once: the job's first file is named.
+    if (job_.parts.empty()) throw;
+    throw outOfRange(job_.wholeJobPath.empty() ? job_.parts.front().path : job_.wholeJobPath,
+                     failure);
+  }
   sent_.clear();
   sent_.reserve(planned.size());
   for (size_t k = 0; k < planned.size(); ++k) {
@@ -111,12 +128,7 @@ void SendSession::Plan(const CancelToken* cancel) {
     try {
       sent_.push_back(WritePart(planned[k], settings_.send));
     } catch (const RunTimeError& failure) {
-      const std::string& path = job_.parts[k].path;
-      throw SenderError(kNoPltFile,
-                        path + ": " + failure.Description() +
-                            ": a coordinate, as the cutter would get it, is beyond its range "
-                            "(-2147483648 to 2147483647); nothing was sent",
-                        path);
+      throw outOfRange(job_.parts[k].path, failure);
     }
   }
 }

@@ -178,7 +178,14 @@ JobPart ReadJobPart(const std::string& path, int32_t strip) {
   if (const std::string problem = JobTextProblem(contents.bytes); !problem.empty()) {
     JobFileProblem(path, problem);
   }
-  ReadDrawing(contents.bytes, part.lines, part.drawing);
+  try {
+    ReadDrawing(contents.bytes, part.lines, part.drawing);
+  } catch (const RunTimeError& failure) {
+    // A coordinate of more digits than 64 bits hold fails only once the drawing uses it; it is
+    // a job file the sender cannot read, told as such, not a failure of its own.
+    JobFileProblem(path,
+                   "a pen move with a coordinate beyond any drawing: " + failure.Description());
+  }
   return part;
 }
 
