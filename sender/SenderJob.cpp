@@ -2,6 +2,7 @@
 #include "sender/SenderJob.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "jobs/Names.h"
@@ -204,6 +205,15 @@ Job ReadWorkFolderJob(Platform& platform, const std::string& workFolder, JobChoi
 
   switch (found.kind) {
     case WorkFolderJob::Kind::kNone:
+      // Something that is no regular file in a job file's place (a FIFO, a device): said as such.
+      for (const std::string_view name : {kJobFileName, kMultiJobFileName}) {
+        const std::string path = JoinPath(workFolder, name);
+        std::error_code error;
+        if (std::filesystem::symlink_status(path, error).type() !=
+            std::filesystem::file_type::not_found) {
+          ReadJobPart(path);
+        }
+      }
       throw SenderError(kNoPltFile,
                         "neither " + JoinPath(workFolder, kJobFileName) + " nor " +
                             JoinPath(workFolder, kMultiJobFileName),

@@ -103,6 +103,12 @@ check "refused" "job files left" "MS.plt f2.plt f3.plt" "$(jobs "$work")"
 check "refused" "message" "kerfline send: strip 2 refused; it and the strips after it were not sent and stay" \
   "$(tail -n 1 "$scratch/err")"
 
+# The refused job goes on where it stopped: strip 2 of 3 is asked first, then all is gone.
+send "$work" --port "file:$scratch/resumed.plt" --yes
+check "resumed" "exit status" 0 "$status"
+check "resumed" "first question" "Mark detection finished ? (strip 2 of 3) [y/N] yes" "$(grep -m 1 'Mark detection' "$scratch/err")"
+check "resumed" "job files left" "" "$(jobs "$work")"
+
 # Stopped while the question waits (SIGTERM, as Ctrl-C): cancelled, nothing sent or deleted.
 work=$(fresh stopped)
 mkfifo "$scratch/answers"
@@ -187,6 +193,20 @@ send "$work" --yes --port "file:$scratch/x.plt"
 check "cut short" "exit status" 1 "$status"
 check "cut short" "names the file" 1 "$(grep -c "f3.plt: the last command" "$scratch/err")"
 check "cut short" "nothing deleted" "$(jobs "$scratch/job")" "$(jobs "$work")"
+
+# Job files the cutter must never get: beyond its 32 bits, endless, or a FIFO nobody writes.
+printf 'PU0,0;PD2147483649,5;' >"$scratch/far.plt"
+send "$scratch/far.plt" --port "file:$scratch/far-sent.plt"
+check "out of range" "exit status" 1 "$status"
+check "out of range" "nothing sent" 0 "$([ -e "$scratch/far-sent.plt" ] && echo 1 || echo 0)"
+timeout 20 "$kerfline" send /dev/zero --port "file:$scratch/zero.plt" </dev/null >"$scratch/out" 2>"$scratch/err"
+check "/dev/zero" "exit status" 1 "$?"
+check "/dev/zero" "names it" 1 "$(grep -c "/dev/zero is a character device, not a regular file" "$scratch/err")"
+work=$(fresh fifo)
+rm "$work/MS.plt" "$work"/f*.plt && mkfifo "$work/Bladesend1.tmp"
+timeout 20 "$kerfline" send "$work" --port "file:$scratch/fifo.plt" </dev/null >"$scratch/out" 2>"$scratch/err"
+check "fifo" "exit status" 1 "$?"
+check "fifo" "names it" 1 "$(grep -c "Bladesend1.tmp is a FIFO" "$scratch/err")"
 
 # What is missing, and a second sender.
 send "$scratch/no-such-folder" --port "file:$scratch/x.plt"
