@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "preview/SvgPreview.h"
 #include "sender/SenderLock.h"
 #include "sender/SenderSettings.h"
 #include "tests/sender/SenderTestSupport.h"
@@ -68,6 +69,55 @@ TEST(SenderWorkFolder, TheJobWrittenLastIsTheOneSent) {
   EXPECT_EQ(job.header->text, "DB0,0,4400,6000;");
   EXPECT_EQ(job.length, 6000);
   EXPECT_EQ(job.width, 4000);
+}
+
+// The one rule every reader of the folder follows: the preview draws what the sender sends.
+TEST(SenderWorkFolder, ThePreviewAndTheSenderFindTheSameJob) {
+  WorkFolder work;
+  work.MultiSegmentJob();
+  work.Write("Bladesend1.tmp", "DB0,0,400,400;\r\nPU0,0;PD400,400;");
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(work.Path("MS.plt"), now - std::chrono::hours(1));
+  std::filesystem::last_write_time(work.Path("Bladesend1.tmp"), now);
+  const PreviewInputs drawn = CollectPreviewFiles(SystemPlatform(), {work.folder.Path()});
+  ASSERT_EQ(drawn.files.size(), 1u);
+  EXPECT_EQ(drawn.files.front().path, work.Path("Bladesend1.tmp"));
+  EXPECT_EQ(ReadWorkFolderJob(SystemPlatform(), work.folder.Path()).parts.front().path,
+            work.Path("Bladesend1.tmp"));
+}
+
+TEST(SenderWorkFolder, StripsAreFoundByOneListing) {
+  struct Case {
+    const char* name;
+    const char* count;               // PLT / NUM
+    std::vector<const char*> files;  // strip files there
+    std::vector<int32_t> strips;     // found, in order
+    int32_t firstMissingFrom1;
+    bool leftover;
+  };
+  const Case cases[] = {
+      {"all there", "3", {"f1.plt", "f2.plt", "f3.plt"}, {1, 2, 3}, 0, false},
+      {"the first two sent", "3", {"f3.plt"}, {3}, 1, false},
+      {"either letter case", "2", {"F1.PLT", "f2.plt"}, {1, 2}, 0, false},
+      {"a strip of an earlier, larger job", "2", {"f1.plt", "f2.plt", "f3.plt"}, {1, 2}, 0, true},
+      {"no count: those that follow from f1", "", {"f1.plt", "f2.plt", "f4.plt"}, {1, 2}, 0, false},
+      // Two billion strips named: one listing, no lookup per number.
+      {"a count of two billion", "2000000000", {"f1.plt"}, {1}, 2, false},
+      {"not strip names", "3", {"f01.plt", "f1.plt.bak", "g1.plt"}, {}, 1, false},
+  };
+  for (const Case& c : cases) {
+    WorkFolder work;
+    work.Write("Config.ini", std::string("[PLT]\r\nNUM=") + c.count + "\r\n");
+    work.Write("MS.plt", "DB0,0,400,400;\r\n");
+    for (const char* file : c.files) work.Write(file, "PU0,0;");
+    const WorkFolderJob found = FindWorkFolderJob(SystemPlatform(), work.folder.Path());
+    EXPECT_EQ(found.kind, WorkFolderJob::Kind::kMultiSegment) << c.name;
+    std::vector<int32_t> strips;
+    for (const StripFile& strip : found.strips) strips.push_back(strip.number);
+    EXPECT_EQ(strips, c.strips) << c.name;
+    EXPECT_EQ(found.FirstMissingFrom(1), c.firstMissingFrom1) << c.name;
+    EXPECT_EQ(found.leftoverStrip, c.leftover) << c.name;
+  }
 }
 
 struct StripRun {
