@@ -25,7 +25,10 @@ bool IsClosed(const std::vector<Point>& points) {
   return points.size() >= 3 && points.front() == points.back();
 }
 
-double Length(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+// Plain square root: the drawing's values are far from where std::hypot's care for overflow
+// matters, and the knife offset's search measures millions of lengths.
+double Norm(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+double Length(Point a, Point b) { return Norm(b.x - a.x, b.y - a.y); }
 
 // Runs a closed stroke on along its own path for `extra` units past its start.
 void AddOvercut(std::vector<Point>& points, double extra) {
@@ -132,7 +135,7 @@ class BladeTrack {
     Point best{};
     double bestError = INFINITY;
     ForCandidates({target.x + r_ * o_.x, target.y + r_ * o_.y}, [&](Point c) {
-      const double error = std::hypot(c.x - r_ * o_.x - target.x, c.y - r_ * o_.y - target.y);
+      const double error = Norm(c.x - r_ * o_.x - target.x, c.y - r_ * o_.y - target.y);
       if (error < bestError) {
         bestError = error;
         best = c;
@@ -212,7 +215,7 @@ class BladeTrack {
     const double length2 = dx * dx + dy * dy;
     const double t =
         length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    return Norm(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
   }
 
   template <class Watch>
