@@ -606,10 +606,10 @@ void SendDialog::StartSend(std::shared_ptr<Started> started) {
   uint64_t total = 0;
   for (int32_t k = 0; k < session_->PartCount(); ++k) total += session_->Part(k).bytes;
   progress_ = {0, total};
-  NextPart(0);
+  SendNext(0);
 }
 
-void SendDialog::NextPart(int32_t index) {
+void SendDialog::SendNext(int32_t index) {
   if (index >= session_->PartCount()) {
     FinishSend();
     return;
@@ -626,7 +626,12 @@ void SendDialog::NextPart(int32_t index) {
       return;
     }
   }
-  currentPart_ = index;
+  stripText_.clear();
+  if (session_->AsksBeforeEachPart()) {
+    const sender::PartInfo strip = session_->Part(index);
+    stripText_ =
+        "strip " + DecimalText(strip.strip) + " of " + DecimalText(strip.stripCount) + ", ";
+  }
   ShowProgressText(progress_.first, progress_.second);
   Push();
   worker_.Run([this, session = session_.get(), cancel = cancel_, index] {
@@ -649,24 +654,21 @@ void SendDialog::NextPart(int32_t index) {
     } catch (const std::exception&) {
       // SendPart keeps a line's failure for End; anything else ends the job as failed.
     }
-    worker_.Post([this, index, outcome] { PartEnded(index, outcome); });
+    worker_.Post([this, index, outcome] { SentOne(index, outcome); });
   });
 }
 
-void SendDialog::PartEnded(int32_t index, SendOutcome outcome) {
+void SendDialog::SentOne(int32_t index, SendOutcome outcome) {
   if (outcome == SendOutcome::kSent) {
-    NextPart(index + 1);
+    SendNext(index + 1);
   } else {
     FinishSend();
   }
 }
 
 void SendDialog::ShowProgressText(uint64_t sent, uint64_t total) {
-  std::string text = "Send data progress: ";
-  if (session_->AsksBeforeEachPart()) {
-    const sender::PartInfo part = session_->Part(currentPart_);
-    text += "strip " + DecimalText(part.strip) + " of " + DecimalText(part.stripCount) + ", ";
-  }
+  // The session is the work's meanwhile: the strip's words were taken before it began.
+  std::string text = "Send data progress: " + stripText_;
   text += DecimalText(static_cast<int64_t>(sent)) + " of " +
           DecimalText(static_cast<int64_t>(total)) + " bytes";
   At(kProgressLabel).text = std::move(text);

@@ -122,8 +122,8 @@ class SendDialog {
   void CloseNow();
 
   void StartSend(std::shared_ptr<Started> started);
-  void NextPart(int32_t index);
-  void PartEnded(int32_t index, sender::SendOutcome outcome);
+  void SendNext(int32_t index);
+  void SentOne(int32_t index, sender::SendOutcome outcome);
   void FinishSend();
   void SendEnded(std::shared_ptr<Ended> ended);
   void ShowProgressText(uint64_t sent, uint64_t total);
@@ -145,7 +145,7 @@ class SendDialog {
 
   // The send under way: its cancel (shared with the work on its thread), the strip refused.
   std::shared_ptr<sender::CancelToken> cancel_;
-  int32_t currentPart_ = 0;
+  std::string stripText_;  // "strip k of N, " while strip k goes
   int32_t refusedStrip_ = 0;
   bool closeAfterSend_ = false;
 };
