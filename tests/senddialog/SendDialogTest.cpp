@@ -450,7 +450,9 @@ TEST(SendDialog, CannelMidStripLiftsThePenKeepsTheStripAndTheWindowGoesOn) {
   window.prepareLine = [](MemoryTransport& line) { line.confirmEachPart = true; };
   window.clickAt = parts[0].bytes.size() + 20;
   std::map<int, bool> duringSend;
+  std::string progressText;
   window.click = [&] {
+    progressText = window.view[kProgressLabel].text;
     for (const int id : {kSend, kPortType, kKnifeOffset, kXUnits, kRotate, kCannel}) {
       duringSend[id] = window.view[id].enabled;
     }
@@ -464,6 +466,11 @@ TEST(SendDialog, CannelMidStripLiftsThePenKeepsTheStripAndTheWindowGoesOn) {
                                              {kXUnits, false},
                                              {kRotate, false},
                                              {kCannel, true}}));
+  uint64_t total = 0;
+  for (const sender::SentPart& part : parts) total += part.bytes.size();
+  EXPECT_EQ(progressText, "Send data progress: strip 2 of 3, " +
+                              std::to_string(parts[0].bytes.size()) + " of " +
+                              std::to_string(total) + " bytes");
   EXPECT_EQ(window.view.questions.size(), 2u);
   EXPECT_EQ(window.Received().substr(0, parts[0].bytes.size()), parts[0].bytes);
   EXPECT_TRUE(window.lines.back().lastWords.ends_with("PU;")) << window.lines.back().lastWords;
