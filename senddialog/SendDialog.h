@@ -45,8 +45,8 @@ inline constexpr int kKnifeOffsetStep = 5;
 inline constexpr int kOvercutStep = 10;
 
 struct SendDialogSetup {
-  Platform* platform =
-      nullptr;  // Config.ini and the work folder's files; SystemPlatform() when unset
+  // Config.ini and the work folder's files; SystemPlatform() when unset.
+  Platform* platform = nullptr;
   std::string workFolder;
   // Bladesend.exe sends the single job, Kerfline-Multi.exe the strips.
   JobChoice choice = JobChoice::kSingle;
