@@ -38,11 +38,23 @@ std::unique_ptr<SendSession> SendSession::OpenWorkFolder(Platform& platform,
   std::unique_ptr<SendSession> session(new SendSession());
   session->lock_ = LockWorkFolder(workFolder);
   session->job_ = ReadWorkFolderJob(platform, workFolder, choice);
+  session->choice_ = choice;
   session->settingsPath_ = JoinPath(workFolder, kSettingsFileName);
   SavedSettings saved = ReadSenderSettings(platform, session->settingsPath_);
   session->settings_ = std::move(saved.settings);
   session->problems_ = std::move(saved.problems);
   return session;
+}
+
+void SendSession::ReadJobAgain(Platform& platform) {
+  if (job_.workFolder.empty()) throw SenderError(kNoPltFile, "no work folder to read again");
+  // The line of the send before is over: the next send opens its own.
+  send_.reset();
+  line_.reset();
+  sent_.clear();
+  const std::string folder = job_.workFolder;
+  job_.parts.clear();  // nothing to send when the folder holds no job any more
+  job_ = ReadWorkFolderJob(platform, folder, choice_);
 }
 
 std::unique_ptr<SendSession> SendSession::OpenFiles(const std::vector<std::string>& paths) {

@@ -61,6 +61,11 @@ class SendSession {
   // A job read elsewhere, with settings as given (the tests, the fuzz target).
   SendSession(Job job, SenderSettings settings);
 
+  // The work folder's job read again under the same lock, after a send: what is left of it (a
+  // strip job goes on at its first strip still there; 106 when nothing is left). The settings
+  // stay as chosen; Plan comes next.
+  void ReadJobAgain(Platform& platform);
+
   const Job& GetJob() const { return job_; }
   const std::string& SettingsPath() const { return settingsPath_; }
   // The saved settings with the choices over them.
@@ -100,6 +105,7 @@ class SendSession {
   SendSession() = default;
 
   Job job_;
+  JobChoice choice_ = JobChoice::kWrittenLast;
   std::string settingsPath_;  // empty for files named one by one
   std::vector<SettingProblem> problems_;
   SenderSettings settings_;

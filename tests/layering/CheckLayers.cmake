@@ -13,6 +13,7 @@ set(levels
   "jobs"
   "window"
   "sender"
+  "senddialog"
   "preview"
   "standin"
   "tools")
@@ -20,6 +21,8 @@ set(levels
 # Folders that stay apart although one sits above the other: the sender's core is built for
 # the command line and the senders alike and never reaches the toolbar's window.
 set(apart_sender window)
+# The send window's behaviour is the Win32 dialog's and the tests' alike: it never reaches a window.
+set(apart_senddialog window)
 
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers.cmake: ROOT is not set")
