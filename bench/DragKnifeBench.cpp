@@ -74,19 +74,16 @@ double SecondsPerPlan(const Job& job, const SendOptions& options) {
 }
 
 // skipFirst: each part's first cut is the alignment cut, outside the drawing by design; it is
-// left out of the error and checked to lie beyond the drawing's box instead.
+// left out of the error and checked to lie left of the whole drawing instead.
 Figures Measure(const Input& input, const SendOptions& options, double r, bool skipFirst) {
   Figures figures;
   NearestSegment drawing(kCell);
-  double left = INFINITY, bottom = INFINITY;
+  double left = INFINITY;
   std::vector<std::vector<Xy>> drawn;
   for (const std::string& text : input.texts) {
     for (std::vector<Xy>& stroke : ReadHpgl(text).strokes) {
       drawing.AddPolyline(stroke);
-      for (const Xy& p : stroke) {
-        left = std::min(left, p.x);
-        bottom = std::min(bottom, p.y);
-      }
+      for (const Xy& p : stroke) left = std::min(left, p.x);
       drawn.push_back(std::move(stroke));
     }
   }
@@ -107,7 +104,7 @@ Figures Measure(const Input& input, const SendOptions& options, double r, bool s
           const bool alignment = skipFirst && k == 0;
           for (const Xy& p : runs[k]) {
             if (alignment) {
-              if (p.x >= left || p.y >= bottom) figures.alignmentOutside = false;
+              if (p.x >= left) figures.alignmentOutside = false;
               continue;
             }
             figures.error[m] = std::max(figures.error[m], drawing.To(p));
@@ -205,18 +202,18 @@ std::vector<Row> Rows(double r, const std::vector<double>& tolerances) {
   rows.push_back({"no compensation", {}, false});
   SendOptions knife;
   knife.knifeOffsetMm = r;
-  SendOptions alone = knife;
-  rows.push_back({"knife offset alone", alone, false});
-  knife.turnKnife = true;
-  rows.push_back({"offset, turn knife", knife, false});
+  SendOptions assumed = knife;
+  assumed.alignCut = false;
+  rows.push_back({"offset, no alignment cut (assumed)", assumed, false});
+  rows.push_back({"knife offset (turn, alignment cut)", knife, true});
   for (const double tolerance : tolerances) {
     SendOptions finer = knife;
     finer.chordToleranceMm = tolerance;
-    rows.push_back({"  chord tolerance " + FractionText(tolerance) + " mm", finer, false});
+    rows.push_back({"  chord tolerance " + FractionText(tolerance) + " mm", finer, true});
   }
   SendOptions overcut = knife;
   overcut.overcutMm = 2 * r;
-  rows.push_back({"offset, turn knife, overcut 2r", overcut, false});
+  rows.push_back({"knife offset, overcut 2r", overcut, true});
   return rows;
 }
 
@@ -238,7 +235,7 @@ void Report(const Input& input, const std::vector<double>& tolerances) {
                   row.label.c_str(), f.error[0] / kUnitsPerMm, f.error[1] / kUnitsPerMm,
                   f.coverage[0] / kUnitsPerMm, f.coverage[1] / kUnitsPerMm,
                   static_cast<unsigned long long>(f.sentBytes), f.seconds / plainSeconds,
-                  f.alignmentOutside ? "" : "  (alignment cut inside the drawing's box)");
+                  f.alignmentOutside ? "" : "  (alignment cut not left of the whole drawing)");
     }
   }
   std::fflush(stdout);
