@@ -1,168 +1,128 @@
-// The drag-knife simulator: the blade tip trails the holder by r and turns freely (a pursuit curve), run on what the sender sends.
+// The drag-knife bench: what the sender sends, cut by two blade models of the bench's own, against the drawing as the bench reads it.
 //
-// usage: kl_bench_drag_knife [WORKFOLDER | JOBFILE...]
-// Prints, for a few drawings of our own and the job given, the largest distance between the cut
-// and the drawing (both ways round), compensation off and on, and the sizes sent.
+// usage: kl_bench_drag_knife [--chord-mm T[,T...]] [--no-shapes] [WORKFOLDER | JOBFILE | FOLDER]...
+// Prints, for a few sharp-cornered shapes of its own and for each job given (a work folder, a
+// job file, or every .plt file of a folder, each on its own), at r = 0.25 and 0.5 mm: the worst
+// error (the largest distance from the cut to the drawing), the coverage (the largest distance
+// from the drawing to the cut), each under both blade models of BladeModels.h and for the worst
+// of four headings the blade may start each part with, then the bytes sent and the time the
+// sender takes to plan and write them against a plain send of the same job.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "bench/BladeModels.h"
 #include "platform/Numbers.h"
 #include "sender/Send.h"
 
-namespace kerfline::sender {
+namespace kerfline::bench {
 namespace {
 
-constexpr double kStep = 0.02;  // plotter units the holder moves between updates of the tip
-// The tip's course is kept as chords this long: their sagitta is far below what is measured.
-constexpr double kCutChord = 0.25;
-constexpr double kDrawingSample = 0.1;
+using sender::Job;
+using sender::SendOptions;
+
+constexpr double kDrawingSample = 0.1;  // units between the drawing's points checked for coverage
 constexpr double kCell = 4;
+// The headings a part may start with: the cutter's blade was left anywhere, or turned by hand.
+constexpr double kHeadings[] = {0, std::numbers::pi / 2, std::numbers::pi * 179 / 180,
+                                std::numbers::pi * 3 / 2};
 
-struct Segment {
-  Point a, b;
+struct Input {
+  std::string name;
+  Job job;                         // as the sender reads it
+  std::vector<std::string> texts;  // each part's bytes, for the bench's own reader
 };
 
-// Points and segments in a uniform grid, for nearest-distance queries.
-class Grid {
- public:
-  explicit Grid(double cell) : cell_(cell) {}
-  void AddSegment(const Segment& s) {
-    segments_.push_back(s);
-    const auto [x0, x1] = std::minmax(s.a.x, s.b.x);
-    const auto [y0, y1] = std::minmax(s.a.y, s.b.y);
-    for (int64_t i = Cell(x0); i <= Cell(x1); ++i) {
-      for (int64_t j = Cell(y0); j <= Cell(y1); ++j)
-        cells_[Key(i, j)].push_back(segments_.size() - 1);
-    }
-  }
-  // Distance to the nearest segment, searching rings of cells outward.
-  double Distance(Point p) const {
-    double best = INFINITY;
-    const int64_t ci = Cell(p.x), cj = Cell(p.y);
-    for (int64_t ring = 0; ring < 400; ++ring) {
-      for (int64_t i = ci - ring; i <= ci + ring; ++i) {
-        for (int64_t j = cj - ring; j <= cj + ring; ++j) {
-          if (std::max(std::abs(i - ci), std::abs(j - cj)) != ring) continue;
-          const auto found = cells_.find(Key(i, j));
-          if (found == cells_.end()) continue;
-          for (size_t k : found->second) best = std::min(best, ToSegment(p, segments_[k]));
-        }
-      }
-      // Anything in a farther ring lies at least ring * cell away.
-      if (best <= static_cast<double>(ring) * cell_) break;
-    }
-    return best;
-  }
-
- private:
-  int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / cell_)); }
-  static int64_t Key(int64_t i, int64_t j) { return i * 1000003 + j; }
-  static double ToSegment(Point p, const Segment& s) {
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / length2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (s.a.x + t * dx), p.y - (s.a.y + t * dy));
-  }
-
-  double cell_;
-  std::vector<Segment> segments_;
-  std::unordered_map<int64_t, std::vector<size_t>> cells_;
-};
-
-std::vector<Segment> StrokeSegments(const std::vector<Element>& elements) {
-  std::vector<Segment> segments;
-  for (const Element& e : elements) {
-    if (e.kind != Element::Kind::kStroke) continue;
-    for (size_t i = 0; i + 1 < e.points.size(); ++i)
-      segments.push_back({e.points[i], e.points[i + 1]});
-    if (e.points.size() == 1) segments.push_back({e.points[0], e.points[0]});
-  }
-  return segments;
-}
-
-// The tip's course while the blade is down, as short segments.
-std::vector<Segment> Simulate(const std::vector<Element>& sent, double r) {
-  std::vector<Segment> cut;
-  double ox = 1, oy = 0;  // the blade's direction, holder minus tip, as it starts
-  Point holder{0, 0};
-  Point tip{-r, 0};
-  Point chordStart = tip;
-  const auto travel = [&](Point to) {
-    holder = to;
-    tip = {to.x - r * ox, to.y - r * oy};
-    chordStart = tip;
-  };
-  const auto drag = [&](Point to) {
-    const double length = std::hypot(to.x - holder.x, to.y - holder.y);
-    const int steps = std::max(1, static_cast<int>(std::ceil(length / kStep)));
-    const Point from = holder;
-    for (int k = 1; k <= steps; ++k) {
-      const double t = static_cast<double>(k) / steps;
-      holder = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
-      const double vx = holder.x - tip.x, vy = holder.y - tip.y;
-      const double d = std::hypot(vx, vy);
-      if (d > 0) {
-        ox = vx / d;
-        oy = vy / d;
-      }
-      tip = {holder.x - r * ox, holder.y - r * oy};
-      if (std::hypot(tip.x - chordStart.x, tip.y - chordStart.y) >= kCutChord || k == steps) {
-        cut.push_back({chordStart, tip});
-        chordStart = tip;
-      }
-    }
-  };
-  for (const Element& e : sent) {
-    if (e.kind == Element::Kind::kTravel) travel(e.points.front());
-    if (e.kind != Element::Kind::kStroke) continue;
-    if (!e.joined) travel(e.points.front());
-    cut.push_back({tip, tip});
-    for (size_t i = 1; i < e.points.size(); ++i) drag(e.points[i]);
-  }
-  return cut;
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 struct Figures {
-  double cutToDrawing = 0, drawingToCut = 0;
+  double error[2] = {0, 0};     // stepped, tractrix: cut to drawing
+  double coverage[2] = {0, 0};  // drawing to cut
   uint64_t sentBytes = 0;
+  double seconds = 0;  // planning and writing, once
+  bool alignmentOutside = true;
 };
 
-Figures Measure(const Job& job, const SendOptions& options, double r) {
+std::vector<sender::SentPart> Plan(const Job& job, SendOptions options) {
+  options.unitsPerInchX = options.unitsPerInchY = sender::kFileUnitsPerInch;
+  return sender::WriteJob(job, options);
+}
+
+double SecondsPerPlan(const Job& job, const SendOptions& options) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  int runs = 0;
+  double elapsed = 0;
+  do {
+    (void)Plan(job, options);
+    ++runs;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  } while (elapsed < 0.05);
+  return elapsed / runs;
+}
+
+// skipFirst: each part's first cut is the alignment cut, outside the drawing by design; it is
+// left out of the error and checked to lie left of the whole drawing instead.
+Figures Measure(const Input& input, const SendOptions& options, double r, bool skipFirst) {
   Figures figures;
-  std::vector<Element> drawing, sent;
-  for (const JobPart& part : job.parts) {
-    drawing.insert(drawing.end(), part.drawing.begin(), part.drawing.end());
+  NearestSegment drawing(kCell);
+  double left = INFINITY;
+  std::vector<std::vector<Xy>> drawn;
+  for (const std::string& text : input.texts) {
+    for (std::vector<Xy>& stroke : ReadHpgl(text).strokes) {
+      drawing.AddPolyline(stroke);
+      for (const Xy& p : stroke) left = std::min(left, p.x);
+      drawn.push_back(std::move(stroke));
+    }
   }
-  SendOptions inFileUnits = options;
-  inFileUnits.unitsPerInchX = inFileUnits.unitsPerInchY = kFileUnitsPerInch;
-  for (const SentPart& part : WriteJob(job, inFileUnits)) {
+  std::vector<std::vector<PenMove>> parts;
+  for (const sender::SentPart& part : Plan(input.job, options)) {
     figures.sentBytes += part.bytes.size();
-    std::vector<JobLine> lines;
-    ReadDrawing(part.bytes, lines, sent);
+    parts.push_back(ReadHpgl(part.bytes).moves);
   }
-  const std::vector<Segment> cut = Simulate(sent, r);
-  const std::vector<Segment> drawn = StrokeSegments(drawing);
-  Grid drawingGrid(kCell), cutGrid(kCell);
-  for (const Segment& s : drawn) drawingGrid.AddSegment(s);
-  for (const Segment& s : cut) cutGrid.AddSegment(s);
-  for (const Segment& s : cut) {
-    figures.cutToDrawing = std::max(figures.cutToDrawing, drawingGrid.Distance(s.a));
-    figures.cutToDrawing = std::max(figures.cutToDrawing, drawingGrid.Distance(s.b));
-  }
-  for (const Segment& s : drawn) {
-    const double length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
-    const int samples = std::max(1, static_cast<int>(std::ceil(length / kDrawingSample)));
-    for (int k = 0; k <= samples; ++k) {
-      const double t = static_cast<double>(k) / samples;
-      const Point p{s.a.x + (s.b.x - s.a.x) * t, s.a.y + (s.b.y - s.a.y) * t};
-      figures.drawingToCut = std::max(figures.drawingToCut, cutGrid.Distance(p));
+  figures.seconds = SecondsPerPlan(input.job, options);
+  for (const BladeModel model : {BladeModel::kStepped, BladeModel::kTractrix}) {
+    const int m = model == BladeModel::kStepped ? 0 : 1;
+    for (const double heading : kHeadings) {
+      NearestSegment cut(kCell);
+      for (const std::vector<PenMove>& part : parts) {
+        const std::vector<std::vector<Xy>> runs = CutCourse({part}, r, heading, model);
+        for (size_t k = 0; k < runs.size(); ++k) {
+          cut.AddPolyline(runs[k]);
+          const bool alignment = skipFirst && k == 0;
+          for (const Xy& p : runs[k]) {
+            if (alignment) {
+              if (p.x >= left) figures.alignmentOutside = false;
+              continue;
+            }
+            figures.error[m] = std::max(figures.error[m], drawing.To(p));
+          }
+        }
+      }
+      for (const std::vector<Xy>& stroke : drawn) {
+        for (size_t i = 0; i + 1 < stroke.size(); ++i) {
+          const double length = Distance(stroke[i], stroke[i + 1]);
+          const int samples = std::max(1, static_cast<int>(std::ceil(length / kDrawingSample)));
+          for (int k = 0; k <= samples; ++k) {
+            const double t = static_cast<double>(k) / samples;
+            const Xy p{stroke[i].x + (stroke[i + 1].x - stroke[i].x) * t,
+                       stroke[i].y + (stroke[i + 1].y - stroke[i].y) * t};
+            figures.coverage[m] = std::max(figures.coverage[m], cut.To(p));
+          }
+        }
+      }
     }
   }
   return figures;
@@ -173,9 +133,9 @@ std::string Hpgl(const std::vector<std::vector<std::pair<double, double>>>& path
   std::string text = "IN;";
   for (const auto& path : paths) {
     const auto point = [&](std::pair<double, double> p) {
-      AppendDecimal(text, RoundToInt64(p.first * 40));
+      AppendDecimal(text, RoundToInt64(MmToUnits(p.first)));
       text += ',';
-      AppendDecimal(text, RoundToInt64(p.second * 40));
+      AppendDecimal(text, RoundToInt64(MmToUnits(p.second)));
     };
     text += "PU";
     point(path.front());
@@ -216,61 +176,132 @@ std::vector<std::pair<double, double>> Zigzag(double x, double y, double tooth, 
   return points;
 }
 
-Job JobOfText(const std::string& text) {
-  Job job;
-  JobPart part;
+Input OfText(std::string name, std::string text) {
+  Input input{std::move(name), {}, {text}};
+  sender::JobPart part;
   part.size = text.size();
-  ReadDrawing(text, part.lines, part.drawing);
-  job.parts.push_back(std::move(part));
-  return job;
+  sender::ReadDrawing(text, part.lines, part.drawing);
+  input.job.parts.push_back(std::move(part));
+  return input;
 }
 
-void Report(const std::string& name, const Job& job) {
-  uint64_t exportBytes = 0;
-  for (const JobPart& part : job.parts) exportBytes += part.size;
-  std::printf("%s (export %llu bytes)\n", name.c_str(),
-              static_cast<unsigned long long>(exportBytes));
-  std::printf("  %-34s %12s %12s %12s %10s\n", "", "cut->drawing", "drawing->cut", "largest mm",
-              "sent bytes");
-  for (double r : {0.25, 0.5}) {
-    const double units = MmToUnits(r);
-    struct Row {
-      std::string label;
-      SendOptions options;
-    };
-    SendOptions off, on, onTurn;
-    on.knifeOffsetMm = r;
-    onTurn.knifeOffsetMm = r;
-    onTurn.turnKnife = true;
-    const Row rows[] = {{"r=" + FractionText(r) + " mm, compensation off", off},
-                        {"r=" + FractionText(r) + " mm, offset, no turn knife", on},
-                        {"r=" + FractionText(r) + " mm, offset + turn knife", onTurn}};
-    for (const Row& row : rows) {
-      const Figures f = Measure(job, row.options, units);
-      std::printf("  %-34s %12.4f %12.4f %12.4f %10llu\n", row.label.c_str(), f.cutToDrawing / 40,
-                  f.drawingToCut / 40, std::max(f.cutToDrawing, f.drawingToCut) / 40,
-                  static_cast<unsigned long long>(f.sentBytes));
+Input OfJob(std::string name, Job job) {
+  Input input{std::move(name), std::move(job), {}};
+  for (const sender::JobPart& part : input.job.parts) input.texts.push_back(FileText(part.path));
+  return input;
+}
+
+struct Row {
+  std::string label;
+  SendOptions options;
+  bool alignment = false;  // each part starts with an alignment cut
+};
+
+std::vector<Row> Rows(double r, const std::vector<double>& tolerances) {
+  std::vector<Row> rows;
+  rows.push_back({"no compensation", {}, false});
+  SendOptions knife;
+  knife.knifeOffsetMm = r;
+  SendOptions assumed = knife;
+  assumed.alignCut = false;
+  rows.push_back({"offset, no alignment cut (assumed)", assumed, false});
+  rows.push_back({"knife offset (turn, alignment cut)", knife, true});
+  for (const double tolerance : tolerances) {
+    SendOptions finer = knife;
+    finer.chordToleranceMm = tolerance;
+    rows.push_back({"  chord tolerance " + FractionText(tolerance) + " mm", finer, true});
+  }
+  SendOptions overcut = knife;
+  overcut.overcutMm = 2 * r;
+  rows.push_back({"knife offset, overcut 2r", overcut, true});
+  return rows;
+}
+
+void Report(const Input& input, const std::vector<double>& tolerances) {
+  uint64_t inputBytes = 0;
+  for (const std::string& text : input.texts) inputBytes += text.size();
+  std::printf("%s (input %llu bytes)\n", input.name.c_str(),
+              static_cast<unsigned long long>(inputBytes));
+  std::printf("  %-6s %-34s %17s %17s %10s %8s\n", "r mm", "", "error mm", "coverage mm", "sent",
+              "time");
+  std::printf("  %-6s %-34s %8s %8s %8s %8s %10s %8s\n", "", "", "stepped", "tractrix", "stepped",
+              "tractrix", "bytes", "x plain");
+  for (const double r : {0.25, 0.5}) {
+    double plainSeconds = 0;
+    for (const Row& row : Rows(r, tolerances)) {
+      const Figures f = Measure(input, row.options, MmToUnits(r), row.alignment);
+      if (plainSeconds == 0) plainSeconds = f.seconds;
+      std::printf("  %-6s %-34s %8.4f %8.4f %8.4f %8.4f %10llu %8.1f%s\n", FractionText(r).c_str(),
+                  row.label.c_str(), f.error[0] / kUnitsPerMm, f.error[1] / kUnitsPerMm,
+                  f.coverage[0] / kUnitsPerMm, f.coverage[1] / kUnitsPerMm,
+                  static_cast<unsigned long long>(f.sentBytes), f.seconds / plainSeconds,
+                  f.alignmentOutside ? "" : "  (alignment cut not left of the whole drawing)");
     }
   }
+  std::fflush(stdout);
+}
+
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> values;
+  std::stringstream in(text);
+  std::string one;
+  while (std::getline(in, one, ',')) values.push_back(std::stod(one));
+  return values;
 }
 
 }  // namespace
-}  // namespace kerfline::sender
+}  // namespace kerfline::bench
 
 int main(int argc, char** argv) {
-  using namespace kerfline::sender;
-  Report("square 20 mm (90 degree corners)",
-         JobOfText(Hpgl({Polygon(4, 14.142, 20, 20, std::numbers::pi / 4)})));
-  Report("star (36 degree points, 252 degree turns)", JobOfText(Hpgl({Star(15, 6, 20, 20)})));
-  Report("zigzag (11 degree teeth)", JobOfText(Hpgl({Zigzag(0, 0, 2, 10, 10)})));
-  Report("hexagon 30 mm (60 degree turns)", JobOfText(Hpgl({Polygon(6, 15, 20, 20, 0.1)})));
-  Report("circle 30 mm as 180 chords (2 degree turns)",
-         JobOfText(Hpgl({Polygon(180, 15, 20, 20)})));
-  if (argc == 2 && std::filesystem::is_directory(argv[1])) {
-    Report(std::string("work folder ") + argv[1],
-           ReadWorkFolderJob(kerfline::SystemPlatform(), argv[1]));
-  } else if (argc > 1) {
-    Report("job files", ReadFileJob(std::vector<std::string>(argv + 1, argv + argc)));
+  using namespace kerfline::bench;
+  namespace fs = std::filesystem;
+  std::vector<double> tolerances;
+  bool shapes = true;
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--chord-mm" && i + 1 < argc) {
+      tolerances = Numbers(argv[++i]);
+    } else if (arg == "--no-shapes") {
+      shapes = false;
+    } else {
+      paths.push_back(arg);
+    }
+  }
+  if (shapes) {
+    Report(OfText("square 20 mm (90 degree corners)",
+                  Hpgl({Polygon(4, 14.142, 20, 20, std::numbers::pi / 4)})),
+           tolerances);
+    Report(OfText("star (36 degree points, 252 degree turns)", Hpgl({Star(15, 6, 20, 20)})),
+           tolerances);
+    Report(OfText("zigzag (11 degree teeth)", Hpgl({Zigzag(0, 0, 2, 10, 10)})), tolerances);
+    Report(OfText("hexagon 30 mm (60 degree turns)", Hpgl({Polygon(6, 15, 20, 20, 0.1)})),
+           tolerances);
+    Report(OfText("circle 30 mm as 180 chords (2 degree turns)", Hpgl({Polygon(180, 15, 20, 20)})),
+           tolerances);
+  }
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (fs::is_directory(path, error) && fs::exists(fs::path(path) / "Config.ini", error)) {
+      Report(OfJob("work folder " + path,
+                   kerfline::sender::ReadWorkFolderJob(kerfline::SystemPlatform(), path)),
+             tolerances);
+    } else if (fs::is_directory(path, error)) {
+      std::vector<std::string> files;
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path, error)) {
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        if (entry.is_regular_file() && (ext == ".plt" || ext == ".hpgl" || ext == ".hpg")) {
+          files.push_back(entry.path().string());
+        }
+      }
+      std::sort(files.begin(), files.end());
+      for (const std::string& file : files) {
+        Report(OfJob(file, kerfline::sender::ReadFileJob({file})), tolerances);
+      }
+    } else {
+      Report(OfJob(path, kerfline::sender::ReadFileJob({path})), tolerances);
+    }
   }
   return 0;
 }

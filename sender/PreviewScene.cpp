@@ -127,8 +127,10 @@ std::optional<double> SeamHeight(const JobPart& lower, const PlannedPart& lowerP
 PreviewScene BuildPreviewScene(const Job& job, const SendOptions& options) {
   SendOptions cutOptions = options;
   cutOptions.knifeOffsetMm = 0;
-  cutOptions.turnKnife = false;
-  const std::vector<PlannedPart> cut = PlanJob(job, cutOptions);
+  cutOptions.turnKnife.reset();
+  std::vector<PlannedPart> cut = PlanJob(job, cutOptions);
+  // The alignment cut is cut too, where the planning with the knife offset puts it.
+  AddAlignmentCuts(cut, options);
   std::vector<PlannedPart> held;
   if (options.knifeOffsetMm > 0) held = PlanJob(job, options);
 

@@ -60,7 +60,8 @@ struct PreviewScene {
 };
 
 // Plans the job twice through PlanJob: without the knife offset (and so without turn knife)
-// for what is cut, and as asked for the holder path.
+// for what is cut, with the alignment cut that the knife offset brings put in by
+// AddAlignmentCuts, and as asked for the holder path.
 PreviewScene BuildPreviewScene(const Job& job, const SendOptions& options);
 
 }  // namespace kerfline::sender

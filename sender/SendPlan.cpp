@@ -125,49 +125,35 @@ class BladeTrack {
 
   Point Travel(Point to) {
     holder_ = OnGrid(to);
-    tip_ = {holder_.x - r_ * o_.x, holder_.y - r_ * o_.y};
-    lastTarget_ = tip_;
     return holder_;
   }
 
-  // The pen goes down with the tip on target, the blade pointing the way it was left.
-  Point PenDownAt(Point target) {
-    Point best{};
-    double bestError = INFINITY;
-    ForCandidates({target.x + r_ * o_.x, target.y + r_ * o_.y}, [&](Point c) {
-      const double error = Norm(c.x - r_ * o_.x - target.x, c.y - r_ * o_.y - target.y);
-      if (error < bestError) {
-        bestError = error;
-        best = c;
-      }
-    });
-    Travel(best);
-    lastTarget_ = target;
-    return best;
-  }
+  // The pen goes down with the tip on target, the blade pointing the way it was left: the grid
+  // point nearest the holder's place for that is the one that puts the tip nearest.
+  Point PenDownAt(Point target) { return Travel({target.x + r_ * o_.x, target.y + r_ * o_.y}); }
 
-  // The grid point near ideal whose drag keeps the tip closest, all the way, to its own path
-  // (from the last target to this one: a run along a segment, or standing at a corner) and
-  // brings it closest to this target.
+  // The cutter turns the blade along d itself as the pen goes down.
+  void TurnedBy(Direction d) { o_ = d; }
+  // After the alignment cut the blade lies along d, whatever it pointed before.
+  void AlignedAlong(Direction d) { o_ = d; }
+
+  // The grid point near ideal whose pull brings the tip closest to this target and, followed on
+  // towards the next ideal point (a choice that only shows on the next move), keeps it closest
+  // to the path on from this target.
   Point DragTo(Point ideal, Point target, const Point* nextIdeal, const Point* nextTarget) {
     Point best{};
     double bestError = INFINITY;
     ForCandidates(ideal, [&](Point c) {
-      Point holder = holder_, tip = tip_;
       Direction o = o_;
-      double error = 0;
-      Drag(c, holder, tip, o,
-           [&](Point at) { error = std::max(error, ToSegment(at, lastTarget_, target)); });
-      // And it must arrive: a run that stops short leaves the corner uncut.
-      error = std::max(error, Length(tip, target));
-      // A choice that only shows on the next move: follow on to the next ideal point.
-      if (nextIdeal) {
+      Pull(holder_, c, o);
+      double error = Length(Tip(c, o), target);
+      if (nextIdeal && error < bestError) {
         const double ahead = std::min(Length(c, *nextIdeal), kSettle * r_);
         if (ahead > 0) {
           const Direction along = Along(c, *nextIdeal);
           const Point stop{c.x + along.x * ahead, c.y + along.y * ahead};
-          Drag(stop, holder, tip, o,
-               [&](Point at) { error = std::max(error, ToSegment(at, target, *nextTarget)); });
+          Pull(c, stop, o);
+          error = std::max(error, ToSegment(Tip(stop, o), target, *nextTarget));
         }
       }
       if (error < bestError) {
@@ -175,20 +161,34 @@ class BladeTrack {
         best = c;
       }
     });
-    Drag(best, holder_, tip_, o_, [](Point) {});
-    lastTarget_ = target;
+    Pull(holder_, best, o_);
+    holder_ = best;
     return best;
   }
 
   Direction Orientation() const { return o_; }
 
  private:
-  // Plotter units the holder moves between updates of the tip while choosing: fine enough to
-  // rank the grid points, coarse enough for jobs of millions of points.
-  static constexpr double kStep = 0.5;
-  // Along a straight run the tip settles on the holder's line within a few r (its distance
-  // falls by e each r); the middle of a longer run changes nothing that can be measured.
+  // Along a straight run the tip settles on the holder's line within a few r (its angle to it
+  // falls by e each r): looking further ahead tells the grid points apart no better.
   static constexpr double kSettle = 6;
+
+  Point Tip(Point holder, Direction o) const { return {holder.x - r_ * o.x, holder.y - r_ * o.y}; }
+
+  // The blade as the holder is pulled in a straight line from `from` to `to`, in closed form:
+  // with θ the angle from the line to the blade, tan(θ/2) = tan(θ0/2)·e^(−s/r) after s.
+  void Pull(Point from, Point to, Direction& o) const {
+    const double length = Length(from, to);
+    if (length == 0) return;
+    const Direction u{(to.x - from.x) / length, (to.y - from.y) / length};
+    const double c0 = u.x * o.x + u.y * o.y, s0 = u.x * o.y - u.y * o.x;
+    // A blade pointing straight back along the line stays so (the unstable balance).
+    if (1 + c0 <= 1e-15) return;
+    const double t = s0 / (1 + c0) * std::exp(-length / r_);
+    const double t2 = t * t;
+    const double c = (1 - t2) / (1 + t2), s = 2 * t / (1 + t2);
+    o = {c * u.x - s * u.y, c * u.y + s * u.x};
+  }
 
   // The grid point nearest p, as a point of the files' units that the writer rounds to it.
   Point OnGrid(Point p) const {
@@ -196,17 +196,14 @@ class BladeTrack {
             static_cast<double>(RoundToInt64(p.y * scaleY_)) / scaleY_};
   }
 
+  // The four grid points round ideal: the nearest tip lies under one of them.
   template <class Visit>
   void ForCandidates(Point ideal, Visit visit) const {
-    const int64_t cx = RoundToInt64(ideal.x * scaleX_);
-    const int64_t cy = RoundToInt64(ideal.y * scaleY_);
-    // Added in doubles: a grid point at the very end of 64 bits has no neighbour there (such a
-    // job is refused by the writer), and below 2^53 the sums are the same exactly.
-    for (double dx = -1; dx <= 1; ++dx) {
-      for (double dy = -1; dy <= 1; ++dy) {
-        visit(Point{(static_cast<double>(cx) + dx) / scaleX_,
-                    (static_cast<double>(cy) + dy) / scaleY_});
-      }
+    const double gx = std::floor(ideal.x * scaleX_), gy = std::floor(ideal.y * scaleY_);
+    // Whole numbers in doubles: a grid point at the very end of 64 bits has no neighbour there
+    // (such a job is refused by the writer), and below 2^53 the sums are exact.
+    for (double dx = 0; dx <= 1; ++dx) {
+      for (double dy = 0; dy <= 1; ++dy) visit(Point{(gx + dx) / scaleX_, (gy + dy) / scaleY_});
     }
   }
 
@@ -218,44 +215,54 @@ class BladeTrack {
     return Norm(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
   }
 
-  template <class Watch>
-  void Drag(Point to, Point& holder, Point& tip, Direction& o, Watch watch) const {
-    const double length = Length(holder, to);
-    if (length == 0) return;
-    const Direction along = Along(holder, to);
-    const auto run = [&](double distance) {
-      const int steps = std::max(1, static_cast<int>(std::ceil(distance / kStep)));
-      const double step = distance / steps;
-      for (int k = 0; k < steps; ++k) {
-        holder = {holder.x + along.x * step, holder.y + along.y * step};
-        const double d = Length(tip, holder);
-        if (d > 0) o = {(holder.x - tip.x) / d, (holder.y - tip.y) / d};
-        tip = {holder.x - r_ * o.x, holder.y - r_ * o.y};
-        watch(tip);
-      }
-    };
-    const double settle = kSettle * r_;
-    if (length > 2 * settle) {
-      run(settle);
-      holder = {to.x - along.x * settle, to.y - along.y * settle};
-      o = along;
-      tip = {holder.x - r_ * o.x, holder.y - r_ * o.y};
-      run(settle);
-    } else {
-      run(length);
-    }
-    holder = to;
-  }
-
   double r_;
   double scaleX_, scaleY_;
   Point holder_{0, 0};
-  Point tip_{0, 0};
-  Point lastTarget_{0, 0};
   Direction o_{1, 0};
 };
 
 }  // namespace
+
+bool TurnsKnife(const SendOptions& options) {
+  return options.knifeOffsetMm > 0 && options.turnKnife.value_or(true);
+}
+
+bool CutsAlignment(const SendOptions& options) {
+  return options.knifeOffsetMm > 0 && options.alignCut;
+}
+
+void AddAlignmentCuts(std::vector<PlannedPart>& parts, const SendOptions& options) {
+  if (!CutsAlignment(options)) return;
+  // Left of everything the job cuts, so that no strip's drawing is ever under it.
+  double left = std::numeric_limits<double>::infinity();
+  for (const PlannedPart& part : parts) {
+    for (const Element& element : part.path) {
+      if (element.kind != Element::Kind::kStroke) continue;
+      for (const Point& p : element.points) left = std::min(left, p.x);
+    }
+  }
+  const double length = options.alignCutMm > 0
+                            ? MmToUnits(options.alignCutMm)
+                            : kAlignCutOffsets * MmToUnits(options.knifeOffsetMm);
+  const double gap = MmToUnits(options.alignGapMm);
+  for (PlannedPart& part : parts) {
+    double bottom = std::numeric_limits<double>::infinity();
+    std::optional<size_t> firstMove;
+    for (size_t e = 0; e < part.path.size(); ++e) {
+      const Element& element = part.path[e];
+      if (element.kind == Element::Kind::kCommand) continue;
+      if (!firstMove) firstMove = e;
+      if (element.kind != Element::Kind::kStroke) continue;
+      for (const Point& p : element.points) bottom = std::min(bottom, p.y);
+    }
+    if (!std::isfinite(bottom)) continue;
+    // Ends where the knife leaves it: the gap left of and below the corner.
+    const Point end{left - gap, bottom - gap};
+    part.path.insert(part.path.begin() + static_cast<std::ptrdiff_t>(*firstMove),
+                     Element::Stroke({{end.x - length, end.y}, end}));
+    part.alignmentCut = *firstMove;
+  }
+}
 
 std::vector<Point> HolderPath(const Element& stroke, double offsetUnits, bool turnKnife,
                               const SendOptions& options, Blade& blade, std::vector<Point>* tips) {
@@ -348,25 +355,35 @@ std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
 
   if (options.knifeOffsetMm > 0) {
     const double offset = MmToUnits(options.knifeOffsetMm);
+    const bool turnKnife = TurnsKnife(options);
+    AddAlignmentCuts(parts, options);
     BladeTrack track(offset, options);
     for (PlannedPart& part : parts) {
-      for (Element& element : part.path) {
+      for (size_t e = 0; e < part.path.size(); ++e) {
+        Element& element = part.path[e];
         checkCancel();
         if (element.kind == Element::Kind::kTravel) {
           element.points.front() = track.Travel(element.points.front());
           continue;
         }
         if (element.kind != Element::Kind::kStroke) continue;
+        if (part.alignmentCut == e) {
+          // However the blade stands, the holder runs r ahead of the cut along +x; by the end
+          // the blade lies along it.
+          for (Point& p : element.points) p = track.Travel({p.x + offset, p.y});
+          track.AlignedAlong({1, 0});
+          continue;
+        }
         // Each stroke starts from the blade as the track left it, which the grid has moved a
         // little from where the ideal path would leave it.
         const Direction o = track.Orientation();
         Blade blade{o.x, o.y};
         std::vector<Point> tips;
-        std::vector<Point> holder =
-            HolderPath(element, offset, options.turnKnife, options, blade, &tips);
+        std::vector<Point> holder = HolderPath(element, offset, turnKnife, options, blade, &tips);
         for (size_t k = 0; k < holder.size(); ++k) {
           if (k == 0 && !element.joined) {
-            holder[k] = options.turnKnife ? track.PenDownAt(tips[k]) : track.Travel(holder[k]);
+            if (!turnKnife) track.TurnedBy(Along(tips[0], holder[0]));
+            holder[k] = track.PenDownAt(tips[k]);
           } else {
             if (k % 1024 == 0) checkCancel();
             const bool last = k + 1 == holder.size();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,29 @@ inline constexpr double kFileUnitsPerInch = 1016.0;
 // How far the advance feeds past the job's length.
 inline constexpr double kAdvanceMarginMm = 10.0;
 
+// How long the alignment cut is when no length is set: ten knife offsets. A drag knife's blade
+// pulled along a line turns towards it as tan(θ/2) = tan(θ0/2)·e^(−s/r) (θ the angle between
+// blade and line, s the distance pulled), so even a blade left pointing 179.6 degrees the wrong
+// way lies within 2.3 degrees of the line after 10 r: within 0.02 mm at its tip for r = 0.5 mm.
+inline constexpr double kAlignCutOffsets = 10;
+
 // Every transform is off by default. They run in this order:
 //   1. rotate: (x, y) -> (top - y, x), a quarter turn anticlockwise, moved right so that no x
 //      falls below 0 (top: the highest y of the job's drawing);
 //   2. overcut: a closed stroke runs on along its own path overcutMm past its start;
 //   3. knife offset (drag knife): the holder path whose blade, trailing by knifeOffsetMm, cuts
-//      the drawing; with turnKnife each stroke first turns the blade along its first segment.
+//      the drawing. A blade whose heading is unknown where a stroke starts cuts a hook of up to
+//      2 r there, so a knife offset always makes it known:
+//      - the alignment cut (alignCut, on by default): each part first cuts a straight stroke
+//        along +x where the material is waste, beyond the whole job's left edge and its own
+//        bottom by alignGapMm, alignCutMm long (0: kAlignCutOffsets r). Each strip is cut after
+//        its own mark detection, and the cutter may re-home or the blade be turned in between,
+//        so every part gets one; after it the blade points along +x, truly, not by assumption;
+//      - turn knife (on with a knife offset unless turnKnife is false): each stroke starts with
+//        the tip put down on its first point and the holder swung round it until the blade lies
+//        along the first segment. turnKnife false says the cutter turns the blade itself, so
+//        each stroke is planned with the blade already along its first segment. Turn knife
+//        without a knife offset is no choice at all (SendSession refuses it).
 //      Its points go on the cutter's grid here already, each on the nearby grid point that
 //      keeps the dragged blade tip nearest the drawing (rounding alone could leave it 0.7 of
 //      a unit off);
@@ -31,7 +49,10 @@ struct SendOptions {
   bool rotate = false;
   double overcutMm = 0;
   double knifeOffsetMm = 0;
-  bool turnKnife = false;
+  std::optional<bool> turnKnife = std::nullopt;  // unset: on with a knife offset
+  bool alignCut = true;                          // with a knife offset only
+  double alignCutMm = 0;                         // 0: kAlignCutOffsets times the knife offset
+  double alignGapMm = 2;
   bool advance = false;
   double unitsPerInchX = kFileUnitsPerInch;
   double unitsPerInchY = kFileUnitsPerInch;
@@ -42,14 +63,24 @@ struct SendOptions {
   double chordToleranceMm = 0.002;
 };
 
+// Whether the sender turns the blade at each stroke's start, and cuts the alignment cut.
+bool TurnsKnife(const SendOptions& options);
+bool CutsAlignment(const SendOptions& options);
+
 // One part as it goes to the cutter: its mark lines first, then the holder path.
 struct PlannedPart {
-  std::vector<JobLine> markLines;  // TB and SB; the job header DB stays the sender's
-  std::vector<Element> path;       // plotter units of the files, before step 5
+  std::vector<JobLine> markLines;      // TB and SB; the job header DB stays the sender's
+  std::vector<Element> path;           // plotter units of the files, before step 5
+  std::optional<size_t> alignmentCut;  // where in path the alignment cut stands
 };
 
+// Puts the alignment cut (step 3) before each part's first pen move, after the commands that
+// set the cutter up; a part that cuts nothing gets none. PlanJob does it with a knife offset;
+// the preview does it to the drawing planned without one, so that both show it.
+void AddAlignmentCuts(std::vector<PlannedPart>& parts, const SendOptions& options);
+
 // Steps 1 to 4 over every part of the job. A cancel ends it soon (CancelledBeforeSending): a large job's
-// knife offset takes seconds.
+// knife offset takes a few times as long as the rest.
 std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
                                  const CancelToken* cancel = nullptr);
 
@@ -66,8 +97,8 @@ struct SentPart {
 // range, in a move or a mark line, is an overflow RunTimeError: nothing of such a job is sent.
 SentPart WritePart(const PlannedPart& part, const SendOptions& options);
 
-// The blade tip's course for the knife offset: where it starts pointing (+x) and what it
-// points along after each stroke, carried from part to part.
+// The blade tip's course for the knife offset: where it starts pointing (+x, as the alignment
+// cut leaves it) and what it points along after each stroke.
 struct Blade {
   double dx = 1, dy = 0;
 };

@@ -75,6 +75,9 @@ void SendSession::Choose(const SendChoices& choices) {
   take(choices.knifeOffsetMm, send.knifeOffsetMm);
   take(choices.overcutMm, send.overcutMm);
   take(choices.turnKnife, send.turnKnife);
+  take(choices.alignCut, send.alignCut);
+  take(choices.alignCutMm, send.alignCutMm);
+  take(choices.alignGapMm, send.alignGapMm);
   take(choices.rotate, send.rotate);
   take(choices.advance, send.advance);
   take(choices.unitsPerInchX, send.unitsPerInchX);
@@ -88,6 +91,9 @@ void SendSession::Choose(const SendChoices& choices) {
            (key == keys::kKnifeOffset && choices.knifeOffsetMm) ||
            (key == keys::kOvercut && choices.overcutMm) ||
            (key == keys::kTurnKnife && choices.turnKnife) ||
+           (key == keys::kAlignCut && choices.alignCut) ||
+           (key == keys::kAlignCutLength && choices.alignCutMm) ||
+           (key == keys::kAlignCutGap && choices.alignGapMm) ||
            (key == keys::kRotate && choices.rotate) || (key == keys::kAdvance && choices.advance) ||
            (key == keys::kXUnits && choices.unitsPerInchX) ||
            (key == keys::kYUnits && choices.unitsPerInchY);
@@ -99,8 +105,9 @@ void SendSession::Choose(const SendChoices& choices) {
                           problem.value + ": " + problem.reason,
                       settingsPath_);
   }
-  if (send.turnKnife && send.knifeOffsetMm <= 0) {
-    if (choices.turnKnife) {
+  // Turn knife on by itself asks for a swing round a point the blade trails by nothing.
+  if (send.turnKnife.value_or(false) && send.knifeOffsetMm <= 0) {
+    if (choices.turnKnife.value_or(false)) {
       throw ChoiceError("turning the knife needs a knife offset");
     }
     throw SenderError(0,

@@ -25,6 +25,8 @@ struct SendChoices {
   std::optional<bool> tcpEndOnAcknowledge;
   std::optional<double> knifeOffsetMm, overcutMm;
   std::optional<bool> turnKnife, rotate, advance;
+  std::optional<bool> alignCut;
+  std::optional<double> alignCutMm, alignGapMm;
   std::optional<double> unitsPerInchX, unitsPerInchY;
   std::optional<std::chrono::milliseconds> stallTimeout, connectTimeout;
 };

@@ -48,7 +48,8 @@ class SectionReader {
     into = value;
   }
 
-  void Switch(const char* key, bool& into) {
+  template <class Flag>  // bool, or std::optional<bool> for a switch that may stay unset
+  void Switch(const char* key, Flag& into) {
     const auto text = Value(key);
     if (!text) return;
     if (*text == "0" || *text == "1") {
@@ -101,6 +102,9 @@ SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
   read.Number(keys::kKnifeOffset, 0, 10, send.knifeOffsetMm);
   read.Number(keys::kOvercut, 0, 100, send.overcutMm);
   read.Switch(keys::kTurnKnife, send.turnKnife);
+  read.Switch(keys::kAlignCut, send.alignCut);
+  read.Number(keys::kAlignCutLength, 0, 100, send.alignCutMm);
+  read.Number(keys::kAlignCutGap, 0, 100, send.alignGapMm);
   read.Switch(keys::kRotate, send.rotate);
   read.Switch(keys::kAdvance, send.advance);
   read.Number(keys::kXUnits, 1, 100000, send.unitsPerInchX);
@@ -117,7 +121,11 @@ bool SaveSenderSettings(Platform& platform, const std::string& path,
       {keys::kFlow, std::string(FlowText(settings.line.flow))},
       {keys::kKnifeOffset, FractionText(send.knifeOffsetMm)},
       {keys::kOvercut, FractionText(send.overcutMm)},
-      {keys::kTurnKnife, send.turnKnife ? "1" : "0"},
+      // Unset stays unset: on with whatever knife offset comes later.
+      {keys::kTurnKnife, send.turnKnife ? (*send.turnKnife ? "1" : "0") : ""},
+      {keys::kAlignCut, send.alignCut ? "1" : "0"},
+      {keys::kAlignCutLength, FractionText(send.alignCutMm)},
+      {keys::kAlignCutGap, FractionText(send.alignGapMm)},
       {keys::kRotate, send.rotate ? "1" : "0"},
       {keys::kAdvance, send.advance ? "1" : "0"},
       {keys::kXUnits, FractionText(send.unitsPerInchX)},

@@ -32,7 +32,8 @@ constexpr std::string_view kSendUsage =
     "usage: kerfline send [WORKFOLDER | JOBFILE...] --port serial:DEVICE | tcp:HOST:PORT | "
     "file:PATH\n"
     "         [--baud N] [--flow none|xonxoff|rtscts] [--knife-offset-mm R] [--overcut-mm L]\n"
-    "         [--turn-knife] [--rotate] [--units-per-inch X[,Y]] [--advance] [--yes]\n"
+    "         [--turn-knife] [--align-cut] [--align-cut-mm L] [--align-gap-mm G] [--rotate]\n"
+    "         [--units-per-inch X[,Y]] [--advance] [--yes]\n"
     "         [--save-settings] [--keep] [--stall-timeout-ms N] [--connect-timeout-ms N]\n"
     "         [--tcp-ack]\n"
     "\n"
@@ -47,13 +48,23 @@ constexpr std::string_view kSendUsage =
     "                          replaced once the job is written; a device is written as a line)\n"
     "  --baud N                serial speed (default 9600)\n"
     "  --flow F                none, xonxoff (the cutter's XOFF stops us) or rtscts\n"
-    "  --knife-offset-mm R     drag-knife compensation: the holder path for a blade trailing by R\n"
+    "  --knife-offset-mm R     drag-knife compensation: the holder path for a blade trailing by "
+    "R;\n"
+    "                          the blade is turned along each stroke before it cuts, and each\n"
+    "                          part starts with an alignment cut, unless turned off below\n"
     "  --overcut-mm L          closed strokes run on L past their start\n"
-    "  --turn-knife            turn the blade along each stroke before it cuts (needs R)\n"
+    "  --turn-knife            the sender turns the blade at each stroke's start (on with R;\n"
+    "                          without R refused); --no-turn-knife: the cutter turns it itself\n"
+    "  --align-cut             with R, a straight cut along +x in the waste beyond the job's "
+    "lower\n"
+    "                          left corner first, which points the blade a known way (default on)\n"
+    "  --align-cut-mm L        its length (default 0: ten times R)\n"
+    "  --align-gap-mm G        how far it stays left of the job and below each part (default 2)\n"
     "  --rotate                a quarter turn anticlockwise\n"
     "  --units-per-inch X[,Y]  the cutter's units (the files are 1016 per inch)\n"
     "  --advance               feed past the job (ADVANCE/LENGTH plus 10 mm) when it is done\n"
-    "  --no-turn-knife, --no-rotate, --no-advance, --no-tcp-ack   turn a saved setting off\n"
+    "  --no-turn-knife, --no-align-cut, --no-rotate, --no-advance, --no-tcp-ack\n"
+    "                          turn a saved setting off\n"
     "  --yes                   answer yes before every strip\n"
     "  --save-settings         keep these choices in the work folder's Config.ini [SENDER]\n"
     "  --keep                  keep the job files (a file is deleted once it reached the cutter\n"
@@ -80,12 +91,14 @@ struct SendArgs {
   uint32_t baud = 0;
   std::string flow;
   double knifeOffset = 0, overcut = 0;
-  bool turnKnife = false, rotate = false, advance = false, tcpAck = false;
+  bool turnKnife = false, rotate = false, advance = false, tcpAck = false, alignCut = true;
+  double alignCutMm = 0, alignGapMm = 0;
   std::string unitsPerInch;
   bool yes = false, saveSettings = false, keep = false;
   int64_t stallMs = 30000, connectMs = 5000;
   CLI::Option *baudOption, *flowOption, *knifeOption, *overcutOption, *turnOption, *rotateOption,
-      *advanceOption, *unitsOption, *stallOption, *connectOption, *tcpAckOption;
+      *advanceOption, *unitsOption, *stallOption, *connectOption, *tcpAckOption, *alignOption,
+      *alignLengthOption, *alignGapOption;
 };
 
 std::string WorkFolderDefault(Platform& platform) {
@@ -224,6 +237,9 @@ std::optional<SendChoices> ChoicesOf(const SendArgs& args) {
   if (args.knifeOption->count()) choices.knifeOffsetMm = args.knifeOffset;
   if (args.overcutOption->count()) choices.overcutMm = args.overcut;
   if (args.turnOption->count()) choices.turnKnife = args.turnKnife;
+  if (args.alignOption->count()) choices.alignCut = args.alignCut;
+  if (args.alignLengthOption->count()) choices.alignCutMm = args.alignCutMm;
+  if (args.alignGapOption->count()) choices.alignGapMm = args.alignGapMm;
   if (args.rotateOption->count()) choices.rotate = args.rotate;
   if (args.advanceOption->count()) choices.advance = args.advance;
   if (args.unitsOption->count()) {
@@ -404,6 +420,13 @@ Command AddSendCommand(CLI::App& tool) {
                             ->check(FiniteNumber())
                             ->check(CLI::Range(0.0, 100.0));
   args->turnOption = parser->add_flag("--turn-knife,!--no-turn-knife", args->turnKnife);
+  args->alignOption = parser->add_flag("--align-cut,!--no-align-cut", args->alignCut);
+  args->alignLengthOption = parser->add_option("--align-cut-mm", args->alignCutMm)
+                                ->check(FiniteNumber())
+                                ->check(CLI::Range(0.0, 100.0));
+  args->alignGapOption = parser->add_option("--align-gap-mm", args->alignGapMm)
+                             ->check(FiniteNumber())
+                             ->check(CLI::Range(0.0, 100.0));
   args->rotateOption = parser->add_flag("--rotate,!--no-rotate", args->rotate);
   args->advanceOption = parser->add_flag("--advance,!--no-advance", args->advance);
   args->unitsOption = parser->add_option("--units-per-inch", args->unitsPerInch);

@@ -1,7 +1,9 @@
 // The sender's preview scene of a two-strip job, exact, and its SVG picture byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -119,8 +121,9 @@ TEST(PreviewScene, StrokesMovesSeamsAndMarkBoxesOfATwoStripJob) {
   }
 }
 
-// With a knife offset the cut stays the drawing and the holder path is what PlanJob sends,
-// turned too when the job is rotated.
+// With a knife offset the cut is the drawing after each strip's alignment cut (cut first, left
+// of the whole drawing and below the strip), and the holder path is what PlanJob sends, turned
+// too when the job is rotated.
 TEST(PreviewScene, HolderPathOnlyWithAKnifeOffsetAndAsPlanned) {
   TestFolder folder;
   const sender::Job job = TwoStripJob(folder);
@@ -129,15 +132,28 @@ TEST(PreviewScene, HolderPathOnlyWithAKnifeOffsetAndAsPlanned) {
     const SendOptions plain{.rotate = rotate, .overcutMm = 0.5};
     SendOptions knife = plain;
     knife.knifeOffsetMm = 0.25;
-    knife.turnKnife = true;
     const PreviewScene without = sender::BuildPreviewScene(job, plain);
     const PreviewScene with = sender::BuildPreviewScene(job, knife);
     const std::vector<sender::PlannedPart> planned = sender::PlanJob(job, knife);
     EXPECT_EQ(with.knifeOffset, 10);
     ASSERT_EQ(with.parts.size(), 2u);
+    double left = INFINITY;
+    for (const sender::ScenePart& part : without.parts) {
+      for (const auto& stroke : part.strokes) {
+        for (const Point& p : stroke) left = std::min(left, p.x);
+      }
+    }
     for (size_t i = 0; i < 2; ++i) {
-      EXPECT_EQ(with.parts[i].strokes, without.parts[i].strokes);
-      EXPECT_EQ(MovesOf(with.parts[i].moves), MovesOf(without.parts[i].moves));
+      Lines strokes = with.parts[i].strokes;
+      ASSERT_FALSE(strokes.empty());
+      const std::vector<Point> alignment = strokes.front();
+      ASSERT_EQ(alignment.size(), 2u);
+      // 10 r along +x, ending 2 mm (80 units) left of the job.
+      EXPECT_EQ(alignment[1].x, left - 80);
+      EXPECT_EQ(alignment[1].x - alignment[0].x, 100);
+      EXPECT_EQ(alignment[0].y, alignment[1].y);
+      strokes.erase(strokes.begin());
+      EXPECT_EQ(strokes, without.parts[i].strokes);
       EXPECT_EQ(with.parts[i].holder, PlannedStrokes(planned[i]));
       EXPECT_NE(with.parts[i].holder, with.parts[i].strokes);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BladeModels.h"
 #include "platform/Numbers.h"
 #include "sender/Send.h"
 
@@ -112,12 +113,11 @@ TEST(SenderTransforms, EachTransformOnASmallJobByteForByte) {
   units.unitsPerInchX = 2032;
   units.unitsPerInchY = 508;
   overcut.overcutMm = 1;
-  knife.knifeOffsetMm = 0.5;
+  knife.knifeOffsetMm = 0.25;
   advance.advance = true;
   all.rotate = true;
   all.overcutMm = 0.25;
   all.knifeOffsetMm = 0.25;
-  all.turnKnife = true;
   all.advance = true;
   all.unitsPerInchX = all.unitsPerInchY = 508;
   const Case cases[] = {
@@ -127,18 +127,20 @@ TEST(SenderTransforms, EachTransformOnASmallJobByteForByte) {
       {"units per inch: 2032 across, 508 along", units, "PU0,0;PD800,0,800,200,0,200,0,0;SP0;PU;"},
       {"overcut 1 mm: on along the first side", overcut,
        "PU0,0;PD400,0,400,400,0,400,0,0,40,0;SP0;PU;"},
-      // The holder runs 20 units (0.5 mm) ahead of the blade: past each corner by 20, round it
-      // on a quarter circle of radius 20 in nine chords, and round the start again at the end;
-      // each point on the grid point that keeps the dragged tip nearest the square.
-      {"knife offset 0.5 mm", knife,
-       "PU20,0;PD420,0,420,2,419,6,418,9,416,12,412,16,409,18,406,19,402,20,400,20,400,420,398,"
-       "420,394,419,391,418,388,416,384,412,382,409,381,406,380,402,380,400,-20,400,-20,398,-19,"
-       "394,-18,391,-16,388,-13,385,-9,382,-6,381,-2,380,0,380,0,-20,2,-20,6,-19,9,-18,12,-16,"
-       "15,-13,18,-9,19,-6,20,-2,20,-1;SP0;PU;"},
+      // First the alignment cut: 10 r along +x, ending 2 mm left of and below the square,
+      // the holder 10 units (0.25 mm) ahead of the blade. Then the square from a blade known
+      // to lie along +x: past each corner by 10, round it on a quarter circle of radius 10 in
+      // seven chords, and round the start again at the end; each point on the grid point that
+      // keeps the dragged tip nearest the square.
+      {"knife offset 0.25 mm", knife,
+       "PU-170,-80;PD-70,-80;PU10,0;PD410,0,410,2,409,4,408,6,406,8,404,9,402,10,400,10,400,410,"
+       "398,410,396,409,394,408,392,406,391,404,390,402,390,400,-10,400,-10,398,-9,396,-8,394,"
+       "-6,392,-4,391,-2,390,0,390,0,-10,2,-10,4,-9,6,-8,8,-6,9,-4,10,-2,10,0;SP0;PU;"},
       {"advance: past the job by its length and 10 mm", advance,
        "PU0,0;PD400,0,400,400,0,400,0,0;SP0;PU0,800;"},
       {"all of them, in their order", all,
-       "PU205,0;PD205,1,204,3,203,4,201,5,200,5,200,205,199,205,197,204,196,203,195,201,195,200,"
+       "PU-85,-40;PD-35,-40;PU205,0;PD205,1,204,3,203,4,201,5,200,5,200,205,199,205,197,204,196,"
+       "203,195,201,195,200,"
        "-5,200,-5,199,-4,197,-3,196,-1,195,0,195,0,-5,1,-5,3,-4,4,-3,5,-1,5,0,205,0,205,1,204,3,"
        "203,4,201,5,200,5,200,10;"
        "SP0;PU0,400;"},
@@ -146,19 +148,81 @@ TEST(SenderTransforms, EachTransformOnASmallJobByteForByte) {
   for (const Case& c : cases) EXPECT_EQ(Sent(JobOf(kSquare), c.options), c.sent) << c.name;
 }
 
-TEST(SenderTransforms, TurnKnifeSwingsTheHolderRoundEachStrokesStart) {
+TEST(SenderTransforms, AKnifeOffsetTurnsTheKnifeUnlessTheCutterDoes) {
   // Two strokes: the first leaves the blade pointing along +x, the second starts along +y.
   const Job job = JobOf("PU0,0;PD400,0;PU1000,0;PD1000,400;");
   SendOptions knife;
   knife.knifeOffsetMm = 0.5;
-  // Without turning, the holder is put down where a blade along +y would need it; the blade,
-  // still along +x, lands 20 units off, and the run leans a unit to bring it nearer.
-  EXPECT_EQ(Sent(job, knife), "PU20,0;PD420,0;PU1000,20;PD999,419;PU;");
-  knife.turnKnife = true;
-  // Turning: put down with the tip on the start, the holder swung a quarter round it.
-  EXPECT_EQ(Sent(job, knife),
-            "PU20,0;PD420,0;PU1020,0;PD1020,2,1019,6,1018,9,1016,12,1012,16,1009,18,1006,19,"
-            "1002,20,1000,20,1000,420;PU;");
+  knife.alignCut = false;
+  SendOptions turned = knife, byCutter = knife;
+  turned.turnKnife = true;
+  byCutter.turnKnife = false;
+  struct Case {
+    const char* name;
+    SendOptions options;
+    std::string_view sent;
+  };
+  const Case cases[] = {
+      // Put down with the tip on the start, the holder swung a quarter round it.
+      {"turn knife comes with the offset", knife,
+       "PU20,0;PD420,0;PU1020,0;PD1020,3,1019,6,1018,9,1016,12,1012,16,1011,17,1006,19,1003,20,"
+       "1000,20,1000,420;PU;"},
+      {"and is the same asked for", turned,
+       "PU20,0;PD420,0;PU1020,0;PD1020,3,1019,6,1018,9,1016,12,1012,16,1011,17,1006,19,1003,20,"
+       "1000,20,1000,420;PU;"},
+      // The cutter turns the blade along each stroke itself: the holder goes down r along it.
+      {"a cutter that turns the blade", byCutter, "PU20,0;PD420,0;PU1000,20;PD1000,420;PU;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sent(job, c.options), c.sent) << c.name;
+}
+
+// The blade's heading at every stroke's start is known, not assumed: under the bench's own
+// tractrix (written apart from the sender's planning), whichever way the blade points as each
+// part begins, the cut stays within 0.02 mm of the drawing, its first point included, and each
+// part's alignment cut lies left of the whole drawing.
+TEST(SenderTransforms, TheBladeHeadingIsKnownAtEveryStrokeStart) {
+  using bench::Xy;
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"a square", {std::string(kSquare)}},
+      {"strokes starting every way",
+       {"PU0,0;PD400,0;PU1000,0;PD1000,400;PU600,800;PD200,800;PU400,2000;PD400,1200,800,1600;"}},
+      {"a strip job: a blade turned between strips",
+       {"PU0,0;PD400,0,400,400,0,0;", "PU0,800;PD0,400,400,800;", "PU100,1300;PD900,1300;"}},
+  };
+  const double r = MmToUnits(0.5);
+  for (const Case& c : cases) {
+    Job job;
+    double left = INFINITY;
+    bench::NearestSegment drawing(4);
+    for (const std::string& text : c.parts) {
+      job.parts.push_back(JobOf(text).parts.front());
+      for (const std::vector<Xy>& stroke : bench::ReadHpgl(text).strokes) {
+        drawing.AddPolyline(stroke);
+        for (const Xy& p : stroke) left = std::min(left, p.x);
+      }
+    }
+    SendOptions knife;
+    knife.knifeOffsetMm = 0.5;
+    for (const double heading : {0.0, 1.6, 3.1, 4.7}) {
+      for (const SentPart& part : WriteJob(job, knife)) {
+        const auto runs = bench::CutCourse({bench::ReadHpgl(part.bytes).moves}, r, heading,
+                                           bench::BladeModel::kTractrix);
+        ASSERT_GE(runs.size(), 2u) << c.name;
+        for (const Xy& p : runs[0]) EXPECT_LT(p.x, left) << c.name;
+        for (size_t k = 1; k < runs.size(); ++k) {
+          for (const Xy& p : runs[k]) {
+            EXPECT_LT(drawing.To(p), MmToUnits(0.02))
+                << c.name << ", heading " << heading << ", cut " << k << " at " << p.x << ","
+                << p.y;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(SenderTransforms, KnifeOffsetArcsStayWithinTheChordTolerance) {

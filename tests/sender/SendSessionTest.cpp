@@ -267,10 +267,10 @@ TEST(SendSession, ACancelEndsPlanningSoon) {
   cancel.Cancel();
   EXPECT_THROW(session->Plan(&cancel), CancelledBeforeSending);
 
-  // Under way: the knife offset of three megabytes takes seconds; the cancel, a moment.
+  // Under way: the knife offset of three megabytes takes a while; the cancel, a moment.
   CancelToken later;
   std::thread canceller([&] {
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(20ms);
     later.Cancel();
   });
   const auto start = std::chrono::steady_clock::now();
@@ -297,6 +297,31 @@ TEST(SendSession, AWorkFolderOthersCanWriteIsRefused) {
               SendSession::OpenWorkFolder(SystemPlatform(), foreign.folder.Path());
             }).find("belongs to another user"),
             std::string::npos);
+}
+
+// The alignment cut's settings are read from Config.ini and a choice goes over each; a saved
+// TURNKNIFE=0 with an offset is a cutter that turns the blade itself, no problem.
+TEST(SendSession, AlignmentCutAndTurnKnifeSettingsAreReadAndChosen) {
+  WorkFolder work;
+  work.MultiSegmentJob();
+  TestFolder::Write(work.Path("Config.ini"),
+                    *TestFolder::Read(work.Path("Config.ini")) +
+                        "[SENDER]\r\nKNIFEOFFSET=0.5\r\nTURNKNIFE=0\r\nALIGNCUT=0\r\n"
+                        "ALIGNCUTLENGTH=4\r\nALIGNCUTGAP=3\r\n");
+  const auto session = SendSession::OpenWorkFolder(SystemPlatform(), work.folder.Path());
+  SendChoices choices;
+  choices.alignCut = true;
+  choices.alignGapMm = 1.5;
+  session->Choose(choices);
+  const SendOptions& send = session->Settings().send;
+  EXPECT_FALSE(TurnsKnife(send));
+  EXPECT_TRUE(CutsAlignment(send));
+  EXPECT_EQ(send.alignCutMm, 4);
+  EXPECT_EQ(send.alignGapMm, 1.5);
+  SendChoices turn;
+  turn.turnKnife = true;
+  session->Choose(turn);
+  EXPECT_TRUE(TurnsKnife(session->Settings().send));
 }
 
 TEST(SendSession, SavedSettingsThatCannotBeUsedNameTheirKey) {

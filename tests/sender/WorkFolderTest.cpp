@@ -243,6 +243,9 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   EXPECT_EQ(defaults.port, "");
   EXPECT_EQ(defaults.send.knifeOffsetMm, 0);
   EXPECT_FALSE(defaults.send.rotate);
+  // Turn knife and the alignment cut come with any knife offset unless turned off.
+  EXPECT_FALSE(defaults.send.turnKnife.has_value());
+  EXPECT_TRUE(defaults.send.alignCut);
 
   SenderSettings chosen;
   chosen.port = "tcp:cutter.local:9100";
@@ -251,6 +254,9 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   chosen.send.knifeOffsetMm = 0.25;
   chosen.send.overcutMm = 1.5;
   chosen.send.turnKnife = chosen.send.rotate = chosen.send.advance = true;
+  chosen.send.alignCut = false;
+  chosen.send.alignCutMm = 3;
+  chosen.send.alignGapMm = 5;
   chosen.send.unitsPerInchX = 1000;
   chosen.send.unitsPerInchY = 1016;
   ASSERT_TRUE(SaveSenderSettings(platform, ini, chosen));
@@ -264,7 +270,16 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   EXPECT_EQ(read.line.flow, Flow::kXonXoff);
   EXPECT_EQ(read.send.knifeOffsetMm, 0.25);
   EXPECT_EQ(read.send.overcutMm, 1.5);
-  EXPECT_TRUE(read.send.turnKnife && read.send.rotate && read.send.advance);
+  EXPECT_TRUE(read.send.turnKnife == true && read.send.rotate && read.send.advance);
+  EXPECT_FALSE(read.send.alignCut);
+  EXPECT_EQ(read.send.alignCutMm, 3);
+  EXPECT_EQ(read.send.alignGapMm, 5);
+  // Turn knife saved as unset reads back unset; saved off, the cutter turns the blade itself.
+  for (const std::optional<bool> turn : {std::optional<bool>(), std::optional<bool>(false)}) {
+    chosen.send.turnKnife = turn;
+    ASSERT_TRUE(SaveSenderSettings(platform, ini, chosen));
+    EXPECT_EQ(ReadSenderSettings(platform, ini).settings.send.turnKnife, turn);
+  }
   EXPECT_EQ(read.send.unitsPerInchX, 1000);
 
   // A value that cannot be read keeps its default, and is named with its key.
