@@ -14,12 +14,15 @@ set(levels
   "window"
   "sender"
   "preview"
+  "senddialog"
   "standin"
   "tools")
 
 # Folders that stay apart although one sits above the other: the sender's core is built for
 # the command line and the senders alike and never reaches the toolbar's window.
 set(apart_sender window)
+# The send dialog (its Win32 side in senddialog/win32) is the senders' window, not the toolbar's.
+set(apart_senddialog window)
 
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers.cmake: ROOT is not set")
