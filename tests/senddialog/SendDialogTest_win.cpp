@@ -182,6 +182,11 @@ bool SaveScreenshot(HWND window, const std::string& path) {
   return test::WritePng(path, width, height, rgb);
 }
 
+// A dialog procedure that does nothing of its own (a lambda has no stdcall on i686).
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG;
+}
+
 // Where a control of the template is in its dialog's client area, in pixels: the dialog
 // manager turns the place and the size into pixels each on its own.
 RECT TemplatePlace(HWND dialog, const expected::Control& control) {
@@ -398,9 +403,8 @@ TEST_F(SendDialogTest, TheSystemMenuItemOfString101OpensTheAboutBox) {
 
 TEST_F(SendDialogTest, Dialog132sPortListHoldsTheRecordsOneEmptyItem) {
   // The Win32 dialog manager alone leaves the record unapplied ...
-  HWND plain = CreateDialogParamW(
-      glossa_.Instance(), MAKEINTRESOURCEW(kTcpIpDialog), nullptr,
-      [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; }, 0);
+  HWND plain = CreateDialogParamW(glossa_.Instance(), MAKEINTRESOURCEW(kTcpIpDialog), nullptr,
+                                  PlainDialogProc, 0);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(SendDlgItemMessageW(plain, kTcpIpPort, CB_GETCOUNT, 0, 0), 0);
   DestroyWindow(plain);
