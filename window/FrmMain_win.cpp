@@ -11,6 +11,7 @@
 #include "jobs/ContourCommand.h"
 #include "jobs/CutCommand.h"
 #include "platform/Errors.h"
+#include "platform/win32/Win32Failure.h"
 #include "platform/win32/Win32Window.h"
 #include "shell/HelpMenu.h"
 #include "shell/WorkFolder.h"
@@ -63,8 +64,7 @@ void RegisterClasses(WNDPROC toolbarProc, WNDPROC imageProc) {
     image.lpszClassName = kImageClassName;
     return RegisterClassExW(&toolbar) != 0 && RegisterClassExW(&image) != 0;
   }();
-  if (!registered)
-    throw RunTimeError(static_cast<int32_t>(GetLastError()), "RegisterClassExW failed");
+  if (!registered) win32::ThrowLastWin32Error("RegisterClassExW");
 }
 
 }  // namespace
@@ -81,9 +81,7 @@ FrmMain::FrmMain(Program& program) : program_(program) {
   window_ = CreateWindowExW(kToolbarExStyle, kToolbarClassName, L"", kToolbarStyle, 0, 0,
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                             ProgramInstance(), this);
-  if (!window_) {
-    throw RunTimeError(static_cast<int32_t>(GetLastError()), "CreateWindowExW failed");
-  }
+  if (!window_) win32::ThrowLastWin32Error("CreateWindowExW");
   // Message boxes and shell calls belong to the toolbar.
   win32::SetOwnerWindow(window_);
   CreateImages();

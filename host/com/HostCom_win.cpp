@@ -10,6 +10,7 @@
 
 #include "host/com/ComPtr.h"
 #include "host/com/ComText.h"
+#include "platform/win32/Win32Failure.h"
 
 namespace kerfline {
 
@@ -22,19 +23,8 @@ std::string HResultText(HRESULT result) {
   char code[16];
   wsprintfA(code, "0x%08lX", static_cast<unsigned long>(result));
   std::string text = code;
-  char* message = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(result), 0, reinterpret_cast<char*>(&message), 0, nullptr);
-  if (length > 0 && message) {
-    std::string system(message, length);
-    while (!system.empty() && (system.back() == '\n' || system.back() == '\r' ||
-                               system.back() == ' ' || system.back() == '.')) {
-      system.pop_back();
-    }
-    if (!system.empty()) text += " " + system;
-  }
-  if (message) LocalFree(message);
+  const std::string system = win32::SystemErrorText(static_cast<DWORD>(result));
+  if (!system.empty()) text += " " + system;
   return text;
 }
 

@@ -5,17 +5,13 @@
 
 #include "platform/Errors.h"
 #include "platform/FileIdentity.h"
+#include "platform/win32/Win32Failure.h"
 
 namespace kerfline {
 
 namespace {
 
 constexpr DWORD kReadPiece = 64 * 1024;
-
-// Read right after the failing call, before anything can change GetLastError.
-std::error_code LastWin32Error() {
-  return std::error_code(static_cast<int>(GetLastError()), std::system_category());
-}
 
 class Handle {
  public:
@@ -61,20 +57,20 @@ FileContents ReadRegularFile(const std::string& path, uint64_t maxBytes) {
       path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.Valid()) {
-    const std::error_code cause = LastWin32Error();
+    const std::error_code cause = win32::LastWin32Error("CreateFileA").Cause();
     throw FileNotFoundError(path, cause);
   }
   const DWORD fileType = GetFileType(file.Get());
   if (fileType != FILE_TYPE_DISK) {
     if (fileType == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
-      const std::error_code cause = LastWin32Error();
+      const std::error_code cause = win32::LastWin32Error("GetFileType").Cause();
       throw FileAccessError("GetFileType", path, cause);
     }
     throw NotRegularFileError(path, KindOf(fileType));
   }
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(file.Get(), &information)) {
-    const std::error_code cause = LastWin32Error();
+    const std::error_code cause = win32::LastWin32Error("GetFileInformationByHandle").Cause();
     throw FileAccessError("GetFileInformationByHandle", path, cause);
   }
   if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -92,7 +88,7 @@ FileContents ReadRegularFile(const std::string& path, uint64_t maxBytes) {
   for (;;) {
     DWORD count = 0;
     if (!ReadFile(file.Get(), piece, kReadPiece, &count, nullptr)) {
-      const std::error_code cause = LastWin32Error();
+      const std::error_code cause = win32::LastWin32Error("ReadFile").Cause();
       throw FileAccessError("ReadFile", path, cause);
     }
     if (count == 0) break;
@@ -129,12 +125,12 @@ RemoveOutcome RemoveIfSame(const std::string& path, const FileIdentity& identity
   if (!file.Valid()) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return RemoveOutcome::kGone;
-    error = std::error_code(static_cast<int>(code), std::system_category());
+    error = win32::Win32ErrorCode(code);
     return RemoveOutcome::kFailed;
   }
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(file.Get(), &information)) {
-    error = LastWin32Error();
+    error = win32::LastWin32Error("GetFileInformationByHandle").Cause();
     return RemoveOutcome::kFailed;
   }
   constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
@@ -146,7 +142,7 @@ RemoveOutcome RemoveIfSame(const std::string& path, const FileIdentity& identity
   disposition.DeleteFile = TRUE;
   if (!SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition,
                                   sizeof disposition)) {
-    error = LastWin32Error();
+    error = win32::LastWin32Error("SetFileInformationByHandle").Cause();
     return RemoveOutcome::kFailed;
   }
   // The file goes when the handle closes, at the end of this scope.

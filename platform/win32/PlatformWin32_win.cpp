@@ -6,6 +6,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Platform.h"
+#include "platform/win32/Win32Failure.h"
 #include "platform/win32/Win32Window.h"
 
 namespace kerfline {
@@ -14,11 +15,14 @@ namespace {
 
 constexpr size_t kLongestPath = 32768;
 
-// code is GetLastError() read right after the failing call, before anything can change it.
-RunTimeError CallError(DWORD code, const std::string& call, const std::string& path) {
-  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return FileNotFoundError(path);
-  return RunTimeError(static_cast<int32_t>(code),
-                      call + " " + path + " failed (error " + std::to_string(code) + ")");
+// A missing file is the toolbar's "File not found"; any other failure names the call and the
+// file with the system's number and text.
+RunTimeError CallError(const win32::Win32Failure& failure, const std::string& path) {
+  if (failure.code == ERROR_FILE_NOT_FOUND || failure.code == ERROR_PATH_NOT_FOUND) {
+    return FileNotFoundError(path, failure.Cause());
+  }
+  return win32::Win32Failure{failure.call + " " + path, failure.code, failure.text}.AsRunTimeError(
+      path);
 }
 
 class Win32Platform final : public Platform {
@@ -87,7 +91,7 @@ class Win32Platform final : public Platform {
     std::string commandLine = "\"" + path + "\"";
     if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process)) {
-      throw CallError(GetLastError(), "CreateProcessA", path);
+      throw CallError(win32::LastWin32Error("CreateProcessA"), path);
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

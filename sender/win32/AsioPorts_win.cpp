@@ -7,9 +7,9 @@
 // After Winsock's own headers, which Asio brings.
 #include <mstcpip.h>
 
+#include "platform/win32/Win32Failure.h"
 #include "platform/win32/Win32Window.h"
 #include "sender/AsioPort.h"
-#include "sender/win32/Win32Error.h"
 
 namespace kerfline::sender {
 
@@ -38,7 +38,7 @@ std::unique_ptr<Transport> OpenSerial(const PortSpec& port, const PortOptions& o
     DWORD errors = 0;
     COMSTAT status{};
     if (!::ClearCommError(opened.native_handle(), &errors, &status)) {
-      error = LastWin32Error();
+      error = win32::LastWin32Error("ClearCommError").Cause();
       return 0;
     }
     return status.cbOutQue;
@@ -88,7 +88,10 @@ std::unique_ptr<Transport> OpenDevice(const PortSpec& port, const PortOptions& o
   const std::string name = port.Text();
   const HANDLE handle = ::CreateFileW(win32::Widen(port.target).c_str(), GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) PortFailure(name, "CreateFile", LastWin32Error());
+  if (handle == INVALID_HANDLE_VALUE) {
+    const std::error_code cause = win32::LastWin32Error("CreateFile").Cause();
+    PortFailure(name, "CreateFile", cause);
+  }
   auto io = std::make_unique<asio::io_context>();
   auto stream = std::make_unique<asio::windows::stream_handle>(*io);
   std::error_code error;

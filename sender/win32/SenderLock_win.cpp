@@ -2,9 +2,9 @@
 #include "sender/SenderLock.h"
 
 #include "platform/Platform.h"
+#include "platform/win32/Win32Failure.h"
 #include "platform/win32/Win32Window.h"
 #include "sender/SenderJob.h"
-#include "sender/win32/Win32Error.h"
 
 namespace kerfline::sender {
 
@@ -31,7 +31,7 @@ std::unique_ptr<SenderLock> LockWorkFolder(const std::string& workFolder) {
       ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    const std::error_code cause = LastWin32Error();
+    const std::error_code cause = win32::LastWin32Error("CreateFile").Cause();
     if (cause.value() == ERROR_SHARING_VIOLATION) {
       throw SenderError(kAlreadyRunning, "another sender holds " + path, path);
     }

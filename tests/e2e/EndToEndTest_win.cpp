@@ -185,13 +185,17 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     for (const std::wstring& folder : {root_, programs_, server_, temp_}) {
       ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << Narrow(folder);
     }
+    // The senders are the stand-ins, which record their start, from their own folder; the real
+    // senders beside Kerfline.exe in the build would wait for a user.
     const std::wstring bin = OwnFolder();
-    std::vector<std::string> programs = c.senders;
-    programs.push_back("Kerfline.exe");
-    for (const std::string& program : programs) {
-      ASSERT_TRUE(CopyFileW((bin + L"\\" + Wide(program)).c_str(),
-                            (programs_ + L"\\" + Wide(program)).c_str(), FALSE))
-          << program;
+    std::vector<std::wstring> programs;
+    for (const std::string& sender : c.senders) programs.push_back(L"standin\\" + Wide(sender));
+    programs.push_back(L"Kerfline.exe");
+    for (const std::wstring& program : programs) {
+      const std::wstring name = program.substr(program.find_last_of(L'\\') + 1);
+      ASSERT_TRUE(
+          CopyFileW((bin + L"\\" + program).c_str(), (programs_ + L"\\" + name).c_str(), FALSE))
+          << Narrow(program);
     }
     ASSERT_TRUE(CopyFileW((bin + L"\\HostStandIn.dll").c_str(),
                           (server_ + L"\\HostStandIn.dll").c_str(), FALSE));

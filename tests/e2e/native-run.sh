@@ -2,7 +2,8 @@
 # The end-to-end cases through `kerfline cut|contour`: checks (--update: writes) expected/.
 #
 # usage: native-run.sh KERFLINE [--update] [CASE...]
-# KERFLINE is the native kerfline program; the stand-in senders are taken from its folder.
+# KERFLINE is the native kerfline program; the stand-in senders are taken from its folder's
+# standin/.
 # Each case's outcome is what the Windows test compares Kerfline.exe's run with:
 #   work/                 the work folder's files (the stand-ins' preview pictures left out)
 #   host.log              the host calls that changed the document, the work folder as <work>
@@ -33,7 +34,7 @@ run_case() {  # run_case NAME COMMAND DOCUMENT SENDERS...
   mkdir -p "$root/programs" "$root/host" "$work" "$actual/work"
   cp "$here/documents/$document" "$root/host/document.json"
   for sender in "$@"; do
-    [ "$sender" == "-" ] || cp "$bin/$sender" "$root/programs/"
+    [ "$sender" == "-" ] || cp "$bin/standin/$sender" "$root/programs/"
   done
 
   # A double-clicked cut button cuts once.

@@ -2,7 +2,8 @@
 # kerfline cut / contour from the outside: arguments, exit codes, trace, messages, stand-in starts.
 set -uo pipefail
 kerfline=$1
-bin=$(cd "$(dirname "$kerfline")" && pwd -P)
+# The stand-in senders, which record their start, live in a folder of their own beside kerfline.
+bin=$(cd "$(dirname "$kerfline")" && pwd -P)/standin
 example=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kerfline-cli.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -45,11 +46,12 @@ check "broken document exits 1" 1 "$(cat "$scratch/broken.rc")"
 check "broken document named" "kerfline contour: $scratch/broken.json: selection[0]: no shape has the id \"b\"" \
   "$(cat "$scratch/broken.err")"
 
-# The example's contour cut with the stand-ins beside kerfline: three strips, the multi-segment
+# The example's contour cut with the stand-ins as the program folder: three strips, the multi-segment
 # sender started with its full path, which finds the work folder of the command line.
 mkdir -p "$scratch/sheet"
 cp "$example" "$scratch/sheet/sheet.json"
 run contour contour --document "$scratch/sheet/sheet.json" --work-folder "$scratch/work/" --trace \
+  --program-folder "$bin" \
   --host-log "$scratch/host.log" --save-document "$scratch/after.json"
 check "contour exits 0" 0 "$(cat "$scratch/contour.rc")"
 check "contour trace" "$(printf 'busy\nstart %s\nready' "$bin/Kerfline-Multi.exe")" "$(cat "$scratch/contour.out")"

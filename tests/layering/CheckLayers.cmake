@@ -21,7 +21,8 @@ set(levels
 # Folders that stay apart although one sits above the other: the sender's core is built for
 # the command line and the senders alike and never reaches the toolbar's window.
 set(apart_sender window)
-# The send window's behaviour is the Win32 dialog's and the tests' alike: it never reaches a window.
+# The send window: its behaviour and its Win32 side (senddialog/win32) are the senders' window,
+# never the toolbar's.
 set(apart_senddialog window)
 
 if(NOT ROOT)

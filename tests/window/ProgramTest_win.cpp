@@ -102,9 +102,11 @@ class ProgramTest : public ::testing::Test {
     const std::wstring bin = OwnFolder();
     ASSERT_TRUE(
         CopyFileW((bin + L"\\Kerfline.exe").c_str(), (folder_ + L"\\Kerfline.exe").c_str(), FALSE));
-    // The stand-in tutorial players note their start in the work folder's starts.log.
+    // The stand-in tutorial players (in a folder of their own) note their start in the work
+    // folder's starts.log.
     for (const wchar_t* name : {L"lesson1.exe", L"lesson2.exe", L"lesson3.exe", L"lesson4.exe"}) {
-      ASSERT_TRUE(CopyFileW((bin + L"\\" + name).c_str(), (folder_ + L"\\" + name).c_str(), FALSE));
+      ASSERT_TRUE(CopyFileW((bin + L"\\standin\\" + name).c_str(), (folder_ + L"\\" + name).c_str(),
+                            FALSE));
     }
     ASSERT_TRUE(CopyFileW((bin + L"\\window_recorder.exe").c_str(),
                           (folder_ + L"\\pageviewer.exe").c_str(), FALSE));

@@ -1,0 +1,138 @@
+// Bladesend.exe and Kerfline-Multi.exe from program folders of their own: the window from Glossa.dll until "Cannel" or the close box, and a clear box when Glossa.dll cannot be used.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/WindowDriver_win.h"
+
+namespace kerfline {
+namespace {
+
+using testing::FindMessageBoxOf;
+using testing::MessageBoxText;
+using testing::Narrow;
+using testing::OwnFolder;
+using testing::RemoveFolder;
+using testing::WaitFor;
+using testing::WindowText;
+
+class SenderProgramTest : public ::testing::TestWithParam<const wchar_t*> {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"kerfline-sender-" + std::to_wstring(GetCurrentProcessId());
+    RemoveFolder(folder_);
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((OwnFolder() + L"\\" + Program()).c_str(),
+                          (folder_ + L"\\" + Program()).c_str(), FALSE));
+  }
+  void TearDown() override {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.hProcess, 1);
+        WaitForSingleObject(process_.hProcess, 5000);
+      }
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    RemoveFolder(folder_);
+  }
+
+  std::wstring Program() const { return std::wstring(GetParam()) + L".exe"; }
+  std::wstring Glossa() const { return folder_ + L"\\Glossa.dll"; }
+
+  // Started as the toolbar starts it: its own name only, from another current folder.
+  void Start() {
+    const std::wstring path = folder_ + L"\\" + Program();
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, OwnFolder().c_str(), &startup, &process_));
+  }
+
+  HWND Window() {
+    return WaitFor<HWND>([&] { return FindMessageBoxOf(process_.dwProcessId); });
+  }
+
+  DWORD ExitCode() {
+    if (WaitForSingleObject(process_.hProcess, 20000) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+  }
+
+  std::wstring folder_;
+  PROCESS_INFORMATION process_ = {};
+};
+
+TEST_P(SenderProgramTest, ShowsDialog102UntilCannelOrTheCloseBox) {
+  ASSERT_TRUE(CopyFileW((OwnFolder() + L"\\Glossa.dll").c_str(), Glossa().c_str(), FALSE));
+  for (bool byCannel : {true, false}) {
+    SCOPED_TRACE(byCannel ? "Cannel" : "the close box");
+    Start();
+    HWND window = Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowText(window), L"Kerfline-CUT");
+    EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(WindowText(GetDlgItem(window, IDCANCEL)), L"Cannel");
+    if (byCannel) {
+      PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+    } else {
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    EXPECT_EQ(ExitCode(), 0u);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+  }
+}
+
+TEST_P(SenderProgramTest, AMissingOrBrokenGlossaIsABoxNamingTheFileAndTheReason) {
+  struct Case {
+    const char* what;
+    const char* bytes;  // Glossa.dll's bytes, or none at all
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "GetFileAttributesW failed (error 2: "},
+      {"not a library", "MZ but nothing more", "LoadLibraryExW failed (error "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileW(Glossa().c_str());
+    if (c.bytes) {
+      HANDLE file =
+          CreateFileW(Glossa().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+      DWORD written = 0;
+      WriteFile(file, c.bytes, static_cast<DWORD>(strlen(c.bytes)), &written, nullptr);
+      CloseHandle(file);
+    }
+    Start();
+    HWND box = Window();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(WindowText(box), GetParam());
+    const std::string text = Narrow(MessageBoxText(box));
+    const std::string head =
+        "The sender's resource library cannot be used:\r\n" + Narrow(Glossa()) + "\r\n\r\n";
+    EXPECT_EQ(text.rfind(head + c.reason, 0), 0u) << text;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(ExitCode(), 1u) << "the program ends, it does not crash";
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, SenderProgramTest,
+                         ::testing::Values(L"Bladesend", L"Kerfline-Multi"), [](const auto& info) {
+                           return std::string(info.param[0] == L'B' ? "Bladesend"
+                                                                    : "KerflineMulti");
+                         });
+
+}  // namespace
+}  // namespace kerfline
