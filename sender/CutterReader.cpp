@@ -9,7 +9,9 @@
 // Separators are commas and white space, and a sign starts the next number by itself.
 //
 // A label (LB, and BL, WD) runs up to the label terminator, ETX (0x03) unless DT chose another:
-// a ";" inside it is text. Everything else that is not a pen move passes through in place.
+// a ";" inside it is text. Everything else that is not a pen move passes through in place. The
+// polygon buffer (PM0 ... PM2, then EP or FP) holds pen moves read like any other: its edge is
+// those moves, transformed with the rest.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -24,6 +26,7 @@ namespace kerfline::sender {
 namespace {
 
 constexpr char kDefaultTerminator = '\x03';
+constexpr char kEscape = '\x1b';
 // Coordinates beyond this are beyond any drawing, and beyond what a double holds exactly enough
 // to place a point.
 constexpr double kFarthest = 0x1p63;
@@ -45,20 +48,52 @@ std::string Quoted(std::string_view command) {
 }
 
 // Commands that mark the material by themselves and leave the pen where it was (rectangles,
-// wedges, the polygon buffer's edge and fill, ticks), or that change the cutter's own
+// wedges, ticks), or that change the cutter's own
 // coordinates (scale, P1 and P2, turn, window): passed through, out of the transforms' reach.
 bool IsUntransformed(std::string_view head) {
-  static constexpr std::string_view kHeads[] = {"EA", "ER", "EP", "EW", "FP", "RA", "RR", "WG",
-                                                "XT", "YT", "SC", "IP", "IR", "RO", "IW", "SM"};
+  static constexpr std::string_view kHeads[] = {"EA", "ER", "EW", "RA", "RR", "WG", "XT",
+                                                "YT", "SC", "IP", "IR", "RO", "IW", "SM"};
   return std::find(std::begin(kHeads), std::end(kHeads), head) != std::end(kHeads);
 }
 
 // Commands that move the pen along a path of their own which the sender does not read (encoded
-// polylines, three-point arcs, curves, the polygon buffer): refused, since every move after them
+// polylines, three-point arcs, curves, character cells): refused, since every move after them
 // would start where the sender cannot say.
 bool MovesUnread(std::string_view head) {
-  static constexpr std::string_view kHeads[] = {"PE", "AT", "RT", "BZ", "BR", "PM", "CP", "UC"};
+  static constexpr std::string_view kHeads[] = {"PE", "AT", "RT", "BZ", "BR", "CP", "UC"};
   return std::find(std::begin(kHeads), std::end(kHeads), head) != std::end(kHeads);
+}
+
+// A device-control sequence (ESC . letter, with parameters up to ":" for the letters that take
+// them) or a printer's language switch (ESC % digits letter, ESC E) stands outside the commands: a
+// ";" among its parameters is its own. Where it ends, or npos when the text ends first.
+bool IsLetterAfterO(char c) {
+  return std::string_view("ACDEFGHILOPSTW").find(c) != std::string_view::npos;
+}
+
+size_t EscapeEnd(std::string_view text, size_t at) {
+  if (at + 1 >= text.size()) return std::string_view::npos;
+  const char kind = text[at + 1];
+  if (kind == 'E') return at + 2;
+  if (kind == '%') {
+    size_t end = at + 2;
+    while (end < text.size() && (IsDigit(text[end]) || text[end] == '-')) ++end;
+    return end < text.size() ? end + 1 : std::string_view::npos;
+  }
+  if (kind != '.' || at + 2 >= text.size()) return at + 1;  // an ESC on its own
+  const std::string_view withParameters = "@HIMNST";
+  if (withParameters.find(text[at + 2]) == std::string_view::npos) return at + 3;
+  const size_t colon = text.find(':', at + 3);
+  return colon == std::string_view::npos ? colon : colon + 1;
+}
+
+// The output commands, which take no parameters and only ask the cutter for an answer.
+bool IsOutputCommand(std::string_view text) {
+  return text.size() == 2 && Upper(text[0]) == 'O' && IsLetterAfterO(Upper(text[1]));
+}
+
+bool IsUpperMnemonic(std::string_view two) {
+  return two.size() == 2 && two[0] >= 'A' && two[0] <= 'Z' && two[1] >= 'A' && two[1] <= 'Z';
 }
 
 class Reader {
@@ -71,6 +106,13 @@ class Reader {
     while (true) {
       while (at < text.size() && (IsBlank(text[at]) || text[at] == ';')) ++at;
       if (at >= text.size()) return;
+      if (text[at] == kEscape) {
+        const size_t end = EscapeEnd(text, at);
+        if (end == std::string_view::npos) return;  // never used
+        Pass(Element::Command(std::string(text.substr(at, end - at))));
+        at = end;
+        continue;
+      }
       // The two letters of the command, CR and LF dropped between them as anywhere.
       std::string head;
       size_t after = at;
@@ -107,8 +149,21 @@ class Reader {
         at = end;
         continue;
       }
+      if (IsUpperMnemonic(head) && after + 1 < text.size() &&
+          IsUpperMnemonic(text.substr(after, 2))) {
+        // A command of no parameters may end where the next one's two letters begin ("PUSP0;").
+        Command(upper, head);
+        at = after;
+        continue;
+      }
       const size_t end = text.find(';', after);
-      if (end == std::string_view::npos) return;  // never used
+      if (end == std::string_view::npos) {
+        // A last command without its ";" is never used, unless it is whole by itself.
+        std::string_view rest = text.substr(at);
+        while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+        if (IsOutputCommand(rest)) Pass(Element::Command(std::string(rest)));
+        return;
+      }
       std::string command;
       command.reserve(end - at);
       for (char c : text.substr(at, end - at)) {
@@ -333,6 +388,21 @@ class Reader {
 };
 
 }  // namespace
+
+bool IsWholeWithoutSemicolon(std::string_view tail) {
+  size_t at = 0;
+  while (at < tail.size() && IsBlank(tail[at])) ++at;
+  if (at == tail.size()) return false;
+  if (tail[at] == kEscape) {
+    const size_t end = EscapeEnd(tail, at);
+    if (end == std::string_view::npos) return false;
+    return std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(end), tail.end(), IsBlank) ||
+           IsWholeWithoutSemicolon(tail.substr(end));
+  }
+  std::string_view rest = tail.substr(at);
+  while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+  return IsOutputCommand(rest);
+}
 
 void ReadDrawing(std::string_view text, std::vector<JobLine>& lines,
                  std::vector<Element>& drawing) {

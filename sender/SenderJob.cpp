@@ -52,15 +52,15 @@ std::string WholeJobProblem(std::string_view text) {
   size_t end = text.size();
   while (end > 0 && IsSpace(text[end - 1])) --end;
   if (end == 0) return "holds no command: no job to send";
-  if (text[end - 1] != ';') {
-    const size_t last = text.rfind(';', end - 1);
-    const size_t from = last == std::string_view::npos ? 0 : last + 1;
+  const size_t last = text.rfind(';', end - 1);
+  const size_t from = last == std::string_view::npos ? 0 : last + 1;
+  if (text[end - 1] != ';' && !IsWholeWithoutSemicolon(text.substr(from, end - from))) {
     return "the last command, " + Quoted(text.substr(from, end - from)) +
            ", has no \";\": the file was cut short and is no whole job";
   }
   size_t start = 0;
   while (start < end) {
-    const size_t semicolon = text.find(';', start);
+    const size_t semicolon = std::min(text.find(';', start), end);
     const std::string_view command = text.substr(start, semicolon - start);
     start = semicolon + 1;
     if (command.size() > kMostCommandBytes) {

@@ -91,6 +91,9 @@ inline constexpr size_t kMostCommandBytes = size_t{1} << 20;
 // cannot follow) is a DrawingProblem naming the command. A last command without its ";" is never
 // used.
 void ReadDrawing(std::string_view text, std::vector<JobLine>& lines, std::vector<Element>& drawing);
+// Whether the text after a job's last ";" is whole by itself: device-control sequences (ESC . Z)
+// and an output command (OE), which take nothing more.
+bool IsWholeWithoutSemicolon(std::string_view tail);
 class DrawingProblem : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
