@@ -3,9 +3,11 @@
 
 #include <charconv>
 #include <cstdio>
+#include <map>
 
 #include "platform/Numbers.h"
 #include "segment/SegmentPlan.h"
+#include "sender/SenderJob.h"
 
 namespace kerfline {
 
@@ -153,6 +155,48 @@ std::string InspectReport(const JobFile& job) {
   AppendLines(out, "lines at the start:\n", job.lines.atStart);
   AppendLines(out, "lines at the end:\n", job.lines.atEnd);
   if (job.lines.atStart.empty() && job.lines.atEnd.empty()) out += "no DB, TB or SB lines\n";
+  return out;
+}
+
+std::string SenderReadingReport(std::string_view text) {
+  std::string out = "the sender reads:\n";
+  if (const std::string problem = sender::JobTextProblem(text); !problem.empty()) {
+    return out + "  refused: " + problem + '\n';
+  }
+  std::vector<JobLine> lines;
+  std::vector<sender::Element> drawing;
+  sender::ReadDrawing(text, lines, drawing);
+  int64_t strokes = 0, points = 0, arcs = 0, travels = 0;
+  std::map<std::string, int64_t> passed, untransformed;
+  for (const sender::Element& element : drawing) {
+    switch (element.kind) {
+      case sender::Element::Kind::kStroke:
+        strokes += element.joined ? 0 : 1;
+        points += static_cast<int64_t>(element.points.size()) - (element.joined ? 1 : 0);
+        break;
+      case sender::Element::Kind::kTravel: ++travels; break;
+      case sender::Element::Kind::kArc: ++arcs; break;
+      case sender::Element::Kind::kCommand: {
+        const std::string head = HeadText(element.command.substr(0, 2));
+        ++passed[head];
+        if (element.untransformed) ++untransformed[head];
+        break;
+      }
+    }
+  }
+  out += "  strokes: " + DecimalText(strokes) + " (" + Counted(points, "point") + "), " +
+         Counted(travels, "pen-up move") + ", " + DecimalText(arcs) + " arcs and circles" +
+         " (chords once a transform needs them)\n";
+  out += "  commands passed through:";
+  bool first = true;
+  for (const auto& [head, count] : passed) AppendCount(out, first, count, head);
+  out += first ? " none\n" : "\n";
+  if (!untransformed.empty()) {
+    out += "  warning: with a transform on, these pass through out of its reach:";
+    first = true;
+    for (const auto& [head, count] : untransformed) AppendCount(out, first, count, head);
+    out += '\n';
+  }
   return out;
 }
 

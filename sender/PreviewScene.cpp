@@ -9,6 +9,7 @@
 
 #include "jobs/Names.h"
 #include "platform/Numbers.h"
+#include "sender/Arcs.h"
 
 namespace kerfline::sender {
 
@@ -142,8 +143,10 @@ PreviewScene BuildPreviewScene(const Job& job, const SendOptions& options) {
     ScenePart part;
     part.path = job.parts[i].path;
     part.strip = StripNumber(BaseName(part.path));
-    part.strokes = Strokes(cut[i].path);
-    part.moves = Moves(cut[i].path, pen);
+    // Arcs passed through as they stand are drawn as the cutter cuts them.
+    const std::vector<Element> path = FlattenArcs(cut[i].path, options.chordToleranceMm);
+    part.strokes = Strokes(path);
+    part.moves = Moves(path, pen);
     if (const JobLine* line = LastMarkBoxLine(cut[i].markLines)) part.markBox = MarkBoxOf(*line);
     if (!held.empty()) part.holder = Strokes(held[i].path);
     for (const auto* strokes : {&part.strokes, &part.holder}) {

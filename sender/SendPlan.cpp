@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "platform/Numbers.h"
+#include "sender/Arcs.h"
 
 namespace kerfline::sender {
 
@@ -306,12 +307,13 @@ std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
     if (cancel && cancel->Cancelled()) throw CancelledBeforeSending();
   };
   std::vector<PlannedPart> parts;
+  const bool flatten = TransformsNeedGeometry(job, options);
   for (const JobPart& in : job.parts) {
     PlannedPart part;
     for (const JobLine& line : in.lines) {
       if (line.Kind() != "DB") part.markLines.push_back(line);
     }
-    part.path = in.drawing;
+    part.path = flatten ? FlattenArcs(in.drawing, options.chordToleranceMm) : in.drawing;
     parts.push_back(std::move(part));
   }
 
@@ -439,6 +441,20 @@ class CompactWriter {
   }
 
   bool PenDown() const { return down_; }
+  void LowerPen() {
+    if (down_) return;
+    Close();
+    out_.bytes.append("PD;");
+    down_ = true;
+    Stop();
+  }
+  // The cutter put the pen at p by itself (an arc's end), or somewhere unknown.
+  void At(Point p) {
+    known_ = true;
+    x_ = RoundToInt32(p.x * scaleX_);
+    y_ = RoundToInt32(p.y * scaleY_);
+  }
+  void Forget() { known_ = false; }
   void Dot(Point p) {
     known_ = false;
     Move(p, true);
@@ -483,7 +499,24 @@ SentPart WritePart(const PlannedPart& part, const SendOptions& options) {
   for (size_t i = 0; i < path.size(); ++i) {
     const Element& element = path[i];
     switch (element.kind) {
-      case Element::Kind::kCommand: writer.Command(element.command); break;
+      case Element::Kind::kCommand:
+        writer.Command(element.command);
+        if (element.movesPen) writer.Forget();
+        break;
+      case Element::Kind::kArc:
+        // As it stands (no transform needs its geometry): from its start in its own pen state;
+        // a circle draws whatever the pen's state and leaves the pen at its centre.
+        if (!element.circle) {
+          if (!element.joined) writer.Move(element.points[0], false);
+          if (element.down) {
+            writer.LowerPen();
+          } else {
+            writer.LiftPen();
+          }
+        }
+        writer.Command(element.command);
+        writer.At(element.points[element.circle ? 1 : 2]);
+        break;
       case Element::Kind::kTravel:
         // Only the last of pen-up moves in a row says where the pen goes.
         if (i + 1 < path.size() &&

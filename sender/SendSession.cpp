@@ -8,6 +8,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/Numbers.h"
 #include "platform/PrivateFolder.h"
+#include "sender/Arcs.h"
 
 namespace kerfline::sender {
 
@@ -140,6 +141,7 @@ void SendSession::Plan(const CancelToken* cancel) {
     throw outOfRange(job_.wholeJobPath.empty() ? job_.parts.front().path : job_.wholeJobPath,
                      failure);
   }
+  warnings_ = PassThroughWarnings(job_, settings_.send);
   sent_.clear();
   sent_.reserve(planned.size());
   for (size_t k = 0; k < planned.size(); ++k) {

@@ -84,6 +84,8 @@ class SendSession {
   // leave the cutter's range is refused (106 naming the file) before any byte; a cancel ends
   // planning soon (CancelledBeforeSending).
   void Plan(const CancelToken* cancel = nullptr);
+  // What the plan passes through out of the transforms' reach, one line a file (Arcs.h).
+  const std::vector<std::string>& Warnings() const { return warnings_; }
   int32_t PartCount() const { return static_cast<int32_t>(job_.parts.size()); }
   PartInfo Part(int32_t index) const;
   // A multi-segment job asks before each strip (message 102).
@@ -109,6 +111,7 @@ class SendSession {
   Job job_;
   JobChoice choice_ = JobChoice::kWrittenLast;
   std::string settingsPath_;  // empty for files named one by one
+  std::vector<std::string> warnings_;
   std::vector<SettingProblem> problems_;
   SenderSettings settings_;
   std::unique_ptr<SenderLock> lock_;

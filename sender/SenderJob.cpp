@@ -1,4 +1,4 @@
-// Reading the job the toolbar left: the job file or the strips, through the splitter's reader.
+// Reading the job the toolbar left: the job file or the strips, each read as a cutter reads it.
 #include "sender/SenderJob.h"
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include "jobs/Names.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
-#include "segment/PltReader.h"
 
 namespace kerfline::sender {
 
@@ -23,16 +22,6 @@ std::string Stripped(std::string_view command) {
   return text;
 }
 
-bool IsPenMove(std::string_view command) {
-  return command.size() >= 2 && command[0] == 'P' &&
-         (command[1] == 'U' || command[1] == 'D' || command[1] == 'A');
-}
-
-struct PlacedCommand {
-  int32_t afterPoint;  // stands after this many points of the table
-  std::string text;
-};
-
 std::optional<int64_t> ReadSize(Platform& platform, const std::string& settings, const char* key) {
   char buffer[64];
   if (platform.ReadProfileString("ADVANCE", key, "", buffer, sizeof buffer, settings) == 0) {
@@ -43,11 +32,6 @@ std::optional<int64_t> ReadSize(Platform& platform, const std::string& settings,
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The characters a pen move's coordinates are read from as they stand.
-bool IsCoordinateText(char c) {
-  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ',' || IsSpace(c);
-}
 
 // A command as the user can find it in the file: its first bytes.
 std::string Quoted(std::string_view command) {
@@ -61,6 +45,30 @@ std::string Quoted(std::string_view command) {
 
 [[noreturn]] void JobFileProblem(const std::string& path, const std::string& problem) {
   throw SenderError(kNoPltFile, path + ": " + problem, path);
+}
+
+// The cheap part of JobTextProblem: the job is whole and no command is too long.
+std::string WholeJobProblem(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && IsSpace(text[end - 1])) --end;
+  if (end == 0) return "holds no command: no job to send";
+  const size_t last = text.rfind(';', end - 1);
+  const size_t from = last == std::string_view::npos ? 0 : last + 1;
+  if (text[end - 1] != ';' && !IsWholeWithoutSemicolon(text.substr(from, end - from))) {
+    return "the last command, " + Quoted(text.substr(from, end - from)) +
+           ", has no \";\": the file was cut short and is no whole job";
+  }
+  size_t start = 0;
+  while (start < end) {
+    const size_t semicolon = std::min(text.find(';', start), end);
+    const std::string_view command = text.substr(start, semicolon - start);
+    start = semicolon + 1;
+    if (command.size() > kMostCommandBytes) {
+      return "a command of " + DecimalText(static_cast<int64_t>(command.size())) +
+             " bytes, more than any drawing holds: " + Quoted(command);
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -77,89 +85,14 @@ SenderError::SenderError(uint32_t message, std::string detail, std::string path,
     : RunTimeError(static_cast<int32_t>(message), std::move(detail), std::move(path), cause),
       message_(message) {}
 
-void ReadDrawing(std::string_view text, std::vector<JobLine>& lines,
-                 std::vector<Element>& drawing) {
-  PltReader reader;
-  std::vector<PlacedCommand> commands;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find(';', start);
-    if (end == std::string_view::npos) break;
-    const std::string_view raw = text.substr(start, end + 1 - start);
-    reader.Feed(raw);
-    start = end + 1;
-    const std::string command = Stripped(raw.substr(0, raw.size() - 1));
-    if (command.empty() || IsPenMove(command)) continue;  // the reader's, or nothing
-    if (auto line = ParseJobLine(command + ';')) {
-      lines.push_back(std::move(*line));
-      continue;
-    }
-    commands.push_back({reader.FirstCoordinates(), command});
-  }
-  reader.Feed(text.substr(start));
-  const PointTable table = reader.Finish();
-
-  // Points 1 .. n; the closing point n + 1 is the reader's, not the file's.
-  const int32_t last = table.LastIndex() - 1;
-  size_t nextCommand = 0;
-  bool strokeOpen = false;
-  bool joined = false;  // a command stands inside the stroke: its rest goes on with the pen down
-  const auto at = [&](int32_t i) {
-    const size_t index = static_cast<size_t>(i);
-    return Point{static_cast<double>(table.PltX.At(index)),
-                 static_cast<double>(table.PltY.At(index))};
-  };
-  for (int32_t i = 1; i <= last + 1; ++i) {
-    while (nextCommand < commands.size() && commands[nextCommand].afterPoint < i) {
-      drawing.push_back(Element::Command(std::move(commands[nextCommand].text)));
-      ++nextCommand;
-      if (strokeOpen) {
-        strokeOpen = false;
-        joined = true;
-      }
-    }
-    if (i > last) break;
-    if (table.PltPen[static_cast<size_t>(i)] == Pen::kDown) {
-      if (!strokeOpen) {
-        Element stroke = Element::Stroke({at(i - 1)});
-        stroke.joined = joined;
-        joined = false;
-        drawing.push_back(std::move(stroke));
-        strokeOpen = true;
-      }
-      drawing.back().points.push_back(at(i));
-    } else {
-      strokeOpen = false;
-      joined = false;
-      drawing.push_back(Element::Travel(at(i)));
-    }
-  }
-}
-
 std::string JobTextProblem(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0 && IsSpace(text[end - 1])) --end;
-  if (end == 0) return "holds no command: no job to send";
-  if (text[end - 1] != ';') {
-    const size_t last = text.rfind(';', end - 1);
-    const size_t from = last == std::string_view::npos ? 0 : last + 1;
-    return "the last command, " + Quoted(text.substr(from, end - from)) +
-           ", has no \";\": the file was cut short and is no whole job";
-  }
-  size_t start = 0;
-  while (start < end) {
-    const size_t semicolon = text.find(';', start);
-    const std::string_view command = text.substr(start, semicolon - start);
-    start = semicolon + 1;
-    if (command.size() > kMostCommandBytes) {
-      return "a command of " + DecimalText(static_cast<int64_t>(command.size())) +
-             " bytes, more than any drawing holds: " + Quoted(command);
-    }
-    const std::string bare = Stripped(command);
-    if (!IsPenMove(bare)) continue;
-    if (!std::all_of(bare.begin() + 2, bare.end(), IsCoordinateText)) {
-      return "a pen move whose coordinates are not whole numbers: " + Quoted(command);
-    }
+  if (std::string problem = WholeJobProblem(text); !problem.empty()) return problem;
+  std::vector<JobLine> lines;
+  std::vector<Element> drawing;
+  try {
+    ReadDrawing(text, lines, drawing);
+  } catch (const DrawingProblem& problem) {
+    return problem.what();
   }
   return {};
 }
@@ -176,16 +109,13 @@ JobPart ReadJobPart(const std::string& path, int32_t strip) {
   }
   part.size = contents.bytes.size();
   part.identity = contents.identity;
-  if (const std::string problem = JobTextProblem(contents.bytes); !problem.empty()) {
+  if (const std::string problem = WholeJobProblem(contents.bytes); !problem.empty()) {
     JobFileProblem(path, problem);
   }
   try {
     ReadDrawing(contents.bytes, part.lines, part.drawing);
-  } catch (const RunTimeError& failure) {
-    // A coordinate of more digits than 64 bits hold fails only once the drawing uses it; it is
-    // a job file the sender cannot read, told as such, not a failure of its own.
-    JobFileProblem(path,
-                   "a pen move with a coordinate beyond any drawing: " + failure.Description());
+  } catch (const DrawingProblem& problem) {
+    JobFileProblem(path, problem.what());
   }
   return part;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,14 +24,29 @@ struct Point {
 };
 
 // One piece of a drawing in file order: a command the cutter gets unchanged, a pen-up move,
-// or a stroke: the point where the pen goes down, then every point it is drawn through.
+// a stroke (the point where the pen goes down, then every point it is drawn through), or an arc
+// (AA, AR, CI) kept whole, to pass through as it stands while no transform needs its geometry.
 struct Element {
-  enum class Kind : uint8_t { kCommand, kTravel, kStroke };
+  enum class Kind : uint8_t { kCommand, kTravel, kStroke, kArc };
   Kind kind = Kind::kCommand;
-  std::string command;        // kCommand: the text without its ";"
-  std::vector<Point> points;  // kTravel: one point; kStroke: one or more
-  // kStroke: goes on from the stroke before it, which a command cut short, with the pen down.
+  // kCommand: the text without its ";" (a label with its terminator); kArc: the arc command.
+  std::string command;
+  // kTravel: one point; kStroke: one or more; kArc: where it starts, its centre, where it ends
+  // (a circle starts and ends at angle 0 of its centre; the pen is left at the centre).
+  std::vector<Point> points;
+  // kStroke, kArc: goes on from the stroke before it, which a command cut short, with the pen
+  // down.
   bool joined = false;
+  // kArc: drawn with the pen down (a circle always is); a whole circle; the degrees it turns,
+  // anticlockwise when positive.
+  bool down = false;
+  bool circle = false;
+  double sweep = 0;
+  // kCommand: marks the material by itself (a label, a rectangle, a wedge), or sets the cutter's
+  // own scale or turn, where the sender's transforms do not reach.
+  bool untransformed = false;
+  // kCommand: leaves the pen somewhere the sender does not follow (a label's end, IN's origin).
+  bool movesPen = false;
 
   static Element Command(std::string text) { return {Kind::kCommand, std::move(text), {}, false}; }
   static Element Travel(Point to) { return {Kind::kTravel, {}, {to}, false}; }
@@ -69,17 +85,24 @@ inline constexpr uint64_t kMostJobFileBytes = uint64_t{256} << 20;
 // The longest command a job file may hold: a drawing's commands are short.
 inline constexpr size_t kMostCommandBytes = size_t{1} << 20;
 
-// Reads HPGL into elements. Commands end at ";" with CR and LF dropped anywhere, as the
-// splitter's reader takes them: PU, PD and PA with coordinates are pen moves read by that reader
-// (PA moves with the pen up, as there), "PU;" "PD;" "PA;" and empty commands say nothing and
-// are dropped, DB / TB / SB lines go to lines, and every other command stays in place for the
-// cutter. A last command without its ";" is never used.
+// Reads HPGL into elements as a cutter reads it (sender/CutterReader.cpp says how). DB / TB / SB
+// lines go to lines. A drawing the sender cannot carry (coordinates that are no numbers, an odd
+// count of them, a label without its terminator, a command that moves the pen where the sender
+// cannot follow) is a DrawingProblem naming the command. A last command without its ";" is never
+// used.
 void ReadDrawing(std::string_view text, std::vector<JobLine>& lines, std::vector<Element>& drawing);
+// Whether the text after a job's last ";" is whole by itself: device-control sequences (ESC . Z)
+// and an output command (OE), which take nothing more.
+bool IsWholeWithoutSemicolon(std::string_view tail);
+class DrawingProblem : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 // What makes text no whole job for the cutter, in words for the user; empty when it is one.
 // A job ends with ";" (white space after it aside): anything else was cut off, by a full disk or
-// a copy that stopped. A command longer than kMostCommandBytes, and a coordinate of a pen move
-// that is more than digits, sign and point ("nan", "1e308", which the reader would take as 0
-// and 1308), are refused too.
+// a copy that stopped. A command longer than kMostCommandBytes, and whatever ReadDrawing cannot
+// carry (a coordinate such as "nan" or "1e308", which a cutter would read as something else),
+// are refused too.
 std::string JobTextProblem(std::string_view text);
 // A regular file (a device or a FIFO is refused), whole, checked as above; message 106 names
 // the file and what is wrong with it.

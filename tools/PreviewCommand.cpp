@@ -131,6 +131,7 @@ int Inspect(const std::vector<std::string>& paths, FailureReport& report) {
     first = false;
     try {
       std::cout << InspectReport(ReadJobFile(path));
+      std::cout << SenderReadingReport(ReadRegularFile(path, sender::kMostJobFileBytes).bytes);
     } catch (const std::exception& failure) {
       report.Failure(failure);
       status = kExitFailed;

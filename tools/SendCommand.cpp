@@ -362,6 +362,9 @@ int Send(const SendArgs& args, FailureReport& report) {
       std::cerr << SenderMessage(kSaved) << '\n';
     }
     session->Plan(&cancel);
+    for (const std::string& warning : session->Warnings()) {
+      std::cerr << "kerfline send: warning: " << warning << '\n';
+    }
     session->Connect(&cancel);
     const SendProgress showProgress = [&](uint64_t sent, uint64_t total) {
       progress.Show(sent, total);

@@ -8,12 +8,15 @@
 
 #include "bench/BladeModels.h"
 #include "platform/Numbers.h"
+#include "sender/Arcs.h"
 #include "sender/Send.h"
 
 namespace kerfline::sender {
 namespace {
 
-// Elements as one line each: "C:text", "T:x,y", "S:x,y x,y ..." ("S+" when joined), lines "L:text".
+// Elements as one line each: "C:text", "T:x,y", "S:x,y x,y ..." ("S+" when joined), arcs
+// "A:command from centre to" ("A+" when joined, "A-" with the pen up, "O" for a circle), lines
+// "L:text".
 std::string Describe(std::string_view text) {
   std::vector<JobLine> lines;
   std::vector<Element> drawing;
@@ -48,6 +51,11 @@ std::string Describe(std::string_view text) {
           out += point(element.points[i]);
         }
         break;
+      case Element::Kind::kArc:
+        out += element.circle ? "O:" : element.joined ? "A+:" : element.down ? "A:" : "A-:";
+        out += element.command;
+        for (const Point& p : element.points) out += ' ' + point(p);
+        break;
     }
     out += "\n";
   }
@@ -71,7 +79,6 @@ TEST(SenderReading, CommandsKeepTheirPlaceAndTheToolbarsLinesAreUnderstood) {
        "L:TB4000,2000,4400,800;\nL:SB0;\nT:1,2\nS:1,2 3,4\n"},
       {"a command inside a stroke: the rest goes on with the pen down", "PU0,0;PD1,0;VS10;PD2,0;",
        "T:0,0\nS:0,0 1,0\nC:VS10\nS+:1,0 2,0\n"},
-      {"PA moves with the pen up, as the splitter reads it", "PD5,5;PA7,7;", "S:0,0 5,5\nT:7,7\n"},
       {"pen commands without coordinates and empty ones say nothing", "IN;;PU;PD;PU1,1;PD2,2;PU;",
        "C:IN\nT:1,1\nS:1,1 2,2\n"},
       {"line breaks inside a command are dropped", "PU1\r\n0,2;P\nD3,4;SP\r\n1;",
@@ -81,6 +88,64 @@ TEST(SenderReading, CommandsKeepTheirPlaceAndTheToolbarsLinesAreUnderstood) {
        "C:DB1,2\nT:1,1\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Describe(c.text), c.elements) << c.name;
+}
+
+TEST(SenderReading, PenStateAndPlotModeCarryAcrossCommandsAsACutterReadsThem) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::string_view elements;
+  };
+  const Case cases[] = {
+      {"PD alone, then absolute moves cut", "IN;SP1;PU10,10;PD;PA20,10,20,20;PU;PA0,0;",
+       "C:IN\nC:SP1\nT:10,10\nS:10,10 20,10 20,20\nT:0,0\n"},
+      {"decimals on the grid, halves to even", "PU12.5,7.5;PD13.5,-.4,2.,1;",
+       "T:12,8\nS:12,8 14,0 2,1\n"},
+      {"relative moves, PU and PD read in the mode", "PU100,100;PR;PD50,0,0,50;PU-10,-10;PA;PD0,0;",
+       "T:100,100\nS:100,100 150,100 150,150\nT:140,140\nS:140,140 0,0\n"},
+      {"relative decimals summed exactly, then rounded", "PR;PD0.4,0,0.4,0,0.4,0;",
+       "S:0,0 0,0 1,0 1,0\n"},
+      {"signs and white space separate numbers", "PU10-20;PD 30 +40 ,\t50,-60;",
+       "T:10,-20\nS:10,-20 30,40 50,-60\n"},
+      {"letter case of the commands", "pu1,1;pd2,2;", "T:1,1\nS:1,1 2,2\n"},
+      {"IN lifts the pen and sets absolute", "PR;PD10,10;IN;PD5,5;",
+       "S:0,0 10,10\nC:IN\nS:0,0 5,5\n"},
+      {"a label runs to its terminator, \";\" and all", "PU0,0;LBa;PD9,9\x03;PU5,5;",
+       "T:0,0\nC:LBa;PD9,9\x03\nT:5,5\n"},
+      {"DT chooses the terminator", "DT#;LBx;y#PU1,1;DT*,1;LBz*;DT;LBw\x03;",
+       "C:DT#\nC:LBx;y#\nT:1,1\nC:DT*,1\nC:LBz*\nC:DT\nC:LBw\x03\n"},
+      {"an arc goes on from the stroke, the stroke after it from the arc",
+       "PU0,0;PD100,0;AA100,100,90;PD0,200;",
+       "T:0,0\nS:0,0 100,0\nA+:AA100,100,90 100,0 100,100 200,100\nS+:200,100 0,200\n"},
+      {"a relative arc with the pen up moves only", "PU0,0;AR10,0,180;PD20,5;",
+       "T:0,0\nA-:AR10,0,180 0,0 10,0 20,0\nS:20,0 20,5\n"},
+      {"a circle round where the pen stands, which stays there", "PU50,50;CI25,5;PD60,60;",
+       "T:50,50\nO:CI25,5 75,50 50,50 75,50\nS:50,50 60,60\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Describe(c.text), c.elements) << c.name;
+}
+
+TEST(SenderReading, DrawingsTheSenderCannotCarryAreNamedByTheirCommand) {
+  struct Case {
+    std::string_view text;
+    std::string_view problem;
+  };
+  const Case cases[] = {
+      {"PU0,0;PDnan,5;", "parameters are not numbers: \"PDnan,5\""},
+      {"PU0,0;PD1e308,5;", "parameters are not numbers: \"PD1e308,5\""},
+      {"PU0,0;PD1..5,5;", "parameters are not numbers"},
+      {"PU1,2,3;", "an odd count of coordinates: \"PU1,2,3\""},
+      {"PU0,0;PD99999999999999999999,5;", "beyond any drawing"},
+      {"PU0,0;LBno end;", "a label without its terminator"},
+      {"PU0,0;LBtext\x03;PR5,5;", "where a label left the pen"},
+      {"PU0,0;LBtext\x03;PD5,5;", "where a label left the pen"},
+      {"PU0,0;PE<=_;", "a command whose path the sender does not follow: \"PE<=_\""},
+      {"PU0,0;AA5,5;", "an arc needs a centre and an angle"},
+  };
+  for (const Case& c : cases) {
+    const std::string problem = JobTextProblem(c.text);
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << c.text << ": " << problem;
+  }
 }
 
 Job JobOf(std::string_view text, std::optional<int64_t> length = std::nullopt) {
@@ -282,6 +347,104 @@ TEST(SenderTransforms, EveryStopEndsACommandOrAWholePair) {
       }
     }
   }
+}
+
+TEST(SenderTransforms, ArcsAndLabelsPassThroughAsTheyStandWhenNoTransformIsOn) {
+  struct Case {
+    const char* name;
+    std::string_view job;
+    std::string_view sent;
+  };
+  const Case cases[] = {
+      {"an arc on from a stroke, a stroke on from the arc",
+       "PU0,0;PD100,0;AA100,100,90;PD0,200;PU;", "PU0,0;PD100,0;AA100,100,90;PD0,200;PU;"},
+      {"the pen put down for an arc after PD alone", "PU0,0;PD;AR0,100,180,5;PU;",
+       "PU0,0;PD;AR0,100,180,5;PU;"},
+      {"the pen lifted for an arc that only moves", "PU0,0;PD10,0;PU;AR0,100,180;PD0,5;",
+       "PU0,0;PD10,0;PU;AR0,100,180;PD0,5;PU;"},
+      {"a circle drawn round the pen, then a cut from its centre", "PU50,50;CI25;PD60,60;",
+       "PU50,50;CI25;PD60,60;PU;"},
+      {"labels with a \";\" inside and their own terminator",
+       "PU0,0;LBa;b\x03;DT#;LBc;d#PU5,5;PD6,6;", "PU0,0;LBa;b\x03;DT#;LBc;d#;PU5,5;PD6,6;PU;"},
+      {"after a label or IN the pen is told where to go, even where it was",
+       "PU5,5;LBx\x03;PU5,5;PD6,6;IN;PU0,0;PD1,1;", "PU5,5;LBx\x03;PU5,5;PD6,6;IN;PU0,0;PD1,1;PU;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sent(JobOf(c.job), {}), c.sent) << c.name;
+}
+
+TEST(SenderTransforms, RelativeAndDecimalDrawingsAreTransformedAsTheSameAbsoluteOne) {
+  // The square of kSquare, drawn with PD then relative moves, and with decimals.
+  const std::string_view relative = "PU0,0;PD;PR400,0,0,400,-400,0,0,-400;PA;SP0;";
+  const std::string_view decimals = "PU0.2,-0.4;PD400.0,0.0,399.5,400.49,0,400,0,0;SP0;";
+  SendOptions knife;
+  knife.knifeOffsetMm = 0.5;
+  SendOptions all;
+  all.rotate = true;
+  all.overcutMm = 0.25;
+  all.knifeOffsetMm = 0.25;
+  all.turnKnife = true;
+  all.unitsPerInchX = all.unitsPerInchY = 508;
+  for (const SendOptions& options : {SendOptions{}, knife, all}) {
+    const std::string square = Sent(JobOf(kSquare), options);
+    EXPECT_EQ(Sent(JobOf(relative), options), square);
+    EXPECT_EQ(Sent(JobOf(decimals), options), square);
+  }
+}
+
+TEST(SenderTransforms, ArcsBecomeChordsWithinTheToleranceOnceATransformNeedsThem) {
+  // A circle and an arc going on from a stroke, as a cutter would cut them.
+  const Job job = JobOf("PU1000,1000;CI400;PU0,0;PD200,0;AA200,200,-90;PD0,400;");
+  SendOptions units;
+  units.unitsPerInchX = units.unitsPerInchY = 1016.0001;  // the geometry needed, no visible scale
+  const std::vector<PlannedPart> planned = PlanJob(job, units);
+  std::vector<const Element*> strokes;
+  for (const Element& element : planned.front().path) {
+    EXPECT_NE(element.kind, Element::Kind::kArc);
+    if (element.kind == Element::Kind::kStroke) strokes.push_back(&element);
+  }
+  ASSERT_EQ(strokes.size(), 2u);
+  const double tolerance = MmToUnits(units.chordToleranceMm);
+  const auto onArc = [&](const std::vector<Point>& points, size_t from, size_t to, Point c,
+                         double r) {
+    for (size_t i = from; i < to; ++i) {
+      const Point a = points[i], b = points[i + 1];
+      EXPECT_NEAR(std::hypot(b.x - c.x, b.y - c.y), r, 1e-6) << i;
+      // The chord's middle lies within the tolerance of the arc.
+      const Point m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+      EXPECT_LE(r - std::hypot(m.x - c.x, m.y - c.y), tolerance) << i;
+    }
+  };
+  // The circle: one closed stroke from angle 0 round to it again.
+  const std::vector<Point>& circle = strokes[0]->points;
+  EXPECT_EQ(circle.front(), (Point{1400, 1000}));
+  EXPECT_EQ(circle.back(), circle.front());
+  onArc(circle, 0, circle.size() - 1, {1000, 1000}, 400);
+  // The arc joins the stroke before it and the one after: one path, clockwise round (200, 200).
+  const std::vector<Point>& path = strokes[1]->points;
+  ASSERT_GE(path.size(), 5u);
+  EXPECT_EQ(path[1], (Point{200, 0}));
+  EXPECT_EQ(path[path.size() - 2], (Point{0, 200}));
+  EXPECT_EQ(path.back(), (Point{0, 400}));
+  onArc(path, 1, path.size() - 2, {200, 200}, 200);
+
+  // The overcut sees the circle closed: it runs on 1 mm along it, to 0.4 radians, then the pen
+  // goes back up to the centre.
+  SendOptions overcut;
+  overcut.overcutMm = 1;
+  const std::string sent = Sent(JobOf("PU100,0;CI100;"), overcut);
+  EXPECT_TRUE(sent.starts_with("PU200,0;PD")) << sent;
+  EXPECT_TRUE(sent.ends_with(",192,39;PU100,0;")) << sent;
+}
+
+TEST(SenderTransforms, CommandsOutOfTheTransformsReachAreNamedInAWarning) {
+  Job job = JobOf("PU0,0;LBa\x03;EA10,10;LBb\x03;PU5,5;SP1;");
+  job.parts.front().path = "f1.plt";
+  SendOptions rotate;
+  rotate.rotate = true;
+  EXPECT_EQ(PassThroughWarnings(job, {}), std::vector<std::string>{});
+  EXPECT_EQ(PassThroughWarnings(job, rotate),
+            std::vector<std::string>{
+                "f1.plt: passed through as they stand, out of the transforms' reach: 1 EA, 2 LB"});
 }
 
 }  // namespace

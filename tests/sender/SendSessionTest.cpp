@@ -184,8 +184,8 @@ TEST(SendSession, JobFilesThatAreNoWholeJobAreRefusedAndKept) {
       {"empty", "", "holds no command"},
       {"a command over a megabyte", "PU0,0;LB" + std::string(kMostCommandBytes + 1, 'A') + ";",
        "more than any drawing holds"},
-      {"nan", "PU0,0;PDnan,5;", "not whole numbers: \"PDnan,5\""},
-      {"1e308", "PU0,0;PD1e308,5;", "not whole numbers"},
+      {"nan", "PU0,0;PDnan,5;", "not numbers: \"PDnan,5\""},
+      {"1e308", "PU0,0;PD1e308,5;", "not numbers"},
   };
   for (const Case& c : cases) {
     WorkFolder work;
@@ -250,12 +250,15 @@ TEST(SendSession, CoordinatesBeyondTheCuttersRangeAreRefusedBeforeTheFirstByte) 
 
 TEST(SendSession, ACancelEndsPlanningSoon) {
   WorkFolder work;
-  // The large drawing, its one long stroke in commands of a few kilobytes.
+  // The large drawing, its one long stroke in commands of a few kilobytes of whole pairs.
   std::string drawing = LargeDrawing(3000000);
-  for (size_t at = 4096; (at = drawing.find(',', at)) != std::string::npos; at += 4096) {
-    at = drawing.find(',', at + 1);
-    if (at == std::string::npos) break;
-    drawing.replace(at, 1, ";PD");
+  size_t commas = 0, last = 0;
+  for (size_t at = drawing.find(',', drawing.find("PD")); at != std::string::npos;
+       at = drawing.find(',', at + 1)) {
+    if (++commas % 2 == 0 && at - last >= 4096) {
+      drawing.replace(at, 1, ";PD");
+      last = at;
+    }
   }
   work.Write("big.plt", drawing);
   const auto session = SendSession::OpenFiles({work.Path("big.plt")});

@@ -74,7 +74,11 @@ SendChoices ChooseFrom(const uint8_t* data, std::string_view job) {
   choices.tcpEndOnAcknowledge = false;
   choices.overcutMm = (flags & 4) ? data[1] / 127.5 : 0.0;  // 0 .. 2 mm
   size_t separators = 0;
-  for (const char c : job) separators += c == ',' || c == ' ';
+  for (const char c : job) {
+    separators += c == ',' || c == ' ';
+    // An arc or a circle (AA, AR, CI) may become thousands of chords once flattened.
+    if ((c & ~0x20) == 'A' || (c & ~0x20) == 'C') separators += kMostKnifeSeparators / 2;
+  }
   if ((flags & 8) && separators <= kMostKnifeSeparators) {
     choices.knifeOffsetMm = data[2] / 255.0;  // 0 .. 1 mm; 0 is off
     choices.turnKnife = (flags & 16) != 0;    // with no offset: a ChoiceError
@@ -111,12 +115,33 @@ bool IsWholeInt32(std::string_view number) {
   return value >= INT32_MIN && value <= INT32_MAX;
 }
 
-// Read on its own, as a cutter would: each command up to ";", CR and LF aside; in every PU, PD
-// and PA each coordinate must be a whole 32-bit number, in pairs, separated by commas or
-// spaces. Empty when it is so, else the command at fault.
+// Read on its own, as a cutter would: each command up to ";", CR and LF aside, a label up to
+// its terminator (ETX, or what DT chose); in every PU, PD and PA each coordinate must be a whole
+// 32-bit number, in pairs, separated by commas or spaces. Empty when it is so, else the command
+// at fault.
 std::string BadPenMove(std::string_view sent) {
   size_t start = 0;
+  char terminator = '\x03';
   while (start < sent.size()) {
+    while (start < sent.size() && (sent[start] == ' ' || sent[start] == '\r' ||
+                                   sent[start] == '\n' || sent[start] == '\t')) {
+      ++start;
+    }
+    const std::string_view rest = sent.substr(start);
+    const auto head = [&](const char* two) {
+      return rest.size() >= 2 && (rest[0] & ~0x20) == two[0] && (rest[1] & ~0x20) == two[1];
+    };
+    if (head("LB")) {
+      const size_t end = sent.find(terminator, start + 2);
+      if (end == std::string_view::npos) return std::string(rest);
+      start = end + 1;
+      continue;
+    }
+    if (head("DT")) {
+      terminator = rest.size() > 2 && rest[2] != ';' ? rest[2] : '\x03';
+      start += rest.size() > 2 && rest[2] != ';' ? 3 : 2;
+      continue;
+    }
     size_t end = sent.find(';', start);
     if (end == std::string_view::npos) end = sent.size();
     std::string command;
