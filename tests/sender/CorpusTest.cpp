@@ -64,6 +64,8 @@ TEST(SenderCorpus, EveryFileIsCutWhereItIsDrawnWithAndWithoutTheKnifeOffset) {
   ASSERT_GE(paths.size(), 5u);
   SendChoices knife;
   knife.knifeOffsetMm = 0.25;
+  // The alignment cut lies outside the drawing on purpose; the box compared is the drawing's.
+  knife.alignCut = false;
   const double r = MmToUnits(0.25);
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
