@@ -7,14 +7,13 @@
 
 #include "glossa/SenderStrings.h"
 #include "platform/Numbers.h"
-#include "senddialog/SendDialogControls.h"
+#include "senddialog/SendDialogIds.h"
 #include "sender/SenderLock.h"
 
 namespace kerfline::senddialog {
 
 namespace {
 
-using namespace control;
 using sender::CancelToken;
 using sender::PortSpec;
 using sender::SendChoices;
@@ -43,14 +42,21 @@ constexpr int kHiddenExtras[] = {kTcp,
                                  kContourOffsetX,
                                  kContourOffsetY,
                                  kHelpButton};
-// Shown with TCP/IP, each over its serial neighbour's place.
-constexpr int kTcpControls[] = {kIpAddressLabel, kIpAddress, kTcpPortLabel, kTcpPort};
+// Shown with TCP/IP, each over its serial neighbour's place. The template puts the TCP/IP
+// Setting button and the IP address control on the same place (the port list's), so that with
+// both shown the control lies over the button and the button cannot be clicked. The button is
+// the one shown: its caption says the address, dialog 132 sets it (and the port), and the port
+// has its own edit below. The IP address control stays hidden; the address it would hold is the
+// presenter's still, what Send checks and the button shows.
+constexpr int kTcpControls[] = {kIpAddressLabel, kTcpIpSetting, kTcpPortLabel, kTcpPort};
 constexpr int kSerialRows[] = {kPortLabel, kPort, kBaudRateLabel, kBaudRate};
-constexpr int kOtherControls[] = {kCannel,        kSend,
-                                  kPreview,       kProgress,
-                                  kProgressLabel, kSequentControlLabel,
-                                  kTcpIpSetting,  kKnifeOffsetSpin,
-                                  kOvercutSpin,   kRefreshPort};
+constexpr int kOtherControls[] = {kCannel,       kSend,
+                                  kPreview,      kProgressBar,
+                                  kProgressText, kSequentControlLabel,
+                                  kTcpIpSetting, kKnifeOffsetSpin,
+                                  kOvercutSpin,  kRefreshPort};
+// The TCP/IP Setting button's caption while no address is set.
+constexpr const char* kTcpIpSettingCaption = "TCP/IP Setting";
 
 template <typename List>
 bool Holds(const List& list, int id) {
@@ -196,7 +202,8 @@ SendDialog::SendDialog(SendDialogSetup setup, SendDialogView& view, SendWorker& 
   for (const int id : kTextControls) At(id).text = "";
   for (const int id : kCheckControls) At(id).checked = false;
   for (const int id : kListControls) At(id).choices.emplace();
-  At(kProgressLabel).text = "Send data progress";
+  At(kProgressText).text = "Send data progress";
+  At(kTcpIpSetting).text = kTcpIpSettingCaption;
 }
 
 SendDialog::~SendDialog() = default;
@@ -258,7 +265,8 @@ void SendDialog::ShowSettings(const sender::SenderSettings& settings) {
   At(kKnifeOffset).checked = send.knifeOffsetMm > 0;
   At(kKnifeOffsetValue).text =
       FractionText(send.knifeOffsetMm > 0 ? send.knifeOffsetMm : kStartKnifeOffsetMm);
-  At(kTurnKnife).checked = send.turnKnife;
+  // Unset in Config.ini, the knife turns with a knife offset (SendOptions::turnKnife).
+  At(kTurnKnife).checked = send.turnKnife.value_or(send.knifeOffsetMm > 0);
   At(kOvercut).checked = send.overcutMm > 0;
   At(kOvercutValue).text = FractionText(send.overcutMm > 0 ? send.overcutMm : kStartOvercutMm);
   At(kRotate).checked = send.rotate;
@@ -293,9 +301,9 @@ void SendDialog::Arrange() {
   for (const int id : kTcpControls) At(id).visible = tcp;
   for (const int id : kSerialRows) At(id).visible = !tcp;
   for (const int id : kHiddenExtras) At(id).visible = false;
-  // The TCP/IP Setting button shares the port list's place with the IP address control, which
-  // TCP/IP shows: the button stays hidden, live only with TCP/IP for the view that offers it.
-  At(kTcpIpSetting).visible = false;
+  At(kIpAddress).visible = false;
+  const std::string& address = *At(kIpAddress).text;
+  At(kTcpIpSetting).text = address.empty() ? std::string(kTcpIpSettingCaption) : address;
 
   const bool idle = phase_ == Phase::kIdle;
   for (const int id : kSettingControls) At(id).enabled = idle;
@@ -526,7 +534,7 @@ void SendDialog::TcpIpSetting() {
 void SendDialog::Cannel() {
   if (phase_ == Phase::kSending) {
     cancel_->Cancel();
-    At(kProgressLabel).text = "Cancelling: the command under way is closed and the pen lifted";
+    At(kProgressText).text = "Cancelling: the command under way is closed and the pen lifted";
     Push();
     return;
   }
@@ -573,7 +581,7 @@ void SendDialog::Send() {
   refusedStrip_ = 0;
   closeAfterSend_ = false;
   progress_ = {0, 0};
-  At(kProgressLabel).text = "Send data progress: planning the job";
+  At(kProgressText).text = "Send data progress: planning the job";
   Arrange();
   Push();
 
@@ -596,8 +604,8 @@ void SendDialog::StartSend(std::shared_ptr<Started> started) {
   if (!started->ok) {
     if (!started->failure.empty()) view_.ShowMessage(started->failure, MessageIcon::kWarning);
     phase_ = Phase::kIdle;
-    At(kProgressLabel).text = started->cancelled ? "Cancelled before anything was sent"
-                                                 : "Send data progress: nothing was sent";
+    At(kProgressText).text = started->cancelled ? "Cancelled before anything was sent"
+                                                : "Send data progress: nothing was sent";
     Arrange();
     Push();
     if (closeAfterSend_) CloseNow();
@@ -671,7 +679,7 @@ void SendDialog::ShowProgressText(uint64_t sent, uint64_t total) {
   std::string text = "Send data progress: " + stripText_;
   text += DecimalText(static_cast<int64_t>(sent)) + " of " +
           DecimalText(static_cast<int64_t>(total)) + " bytes";
-  At(kProgressLabel).text = std::move(text);
+  At(kProgressText).text = std::move(text);
 }
 
 void SendDialog::FinishSend() {
@@ -725,7 +733,7 @@ void SendDialog::SendEnded(std::shared_ptr<Ended> ended) {
 
   phase_ = Phase::kIdle;
   hasJob_ = ended->hasJob;
-  At(kProgressLabel).text = std::move(text);
+  At(kProgressText).text = std::move(text);
   Arrange();
   Push();
   // The job is what is left of it now.

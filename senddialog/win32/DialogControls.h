@@ -29,6 +29,11 @@ class DialogControls {
   void SetVisible(int id, bool visible) const;
   bool Visible(int id) const;
 
+  // An IP address control's address, dotted ("192.168.1.20"); empty clears it, as does text
+  // that is not four numbers from 0 to 255. Address gives empty while no field is filled.
+  void SetAddress(int id, std::string_view dotted) const;
+  std::string Address(int id) const;
+
   // A drop-down list's items, in place of those it had, and the one chosen: an index into
   // choices, or -1 for none. A sorted list (the port lists) puts them in its own order; the
   // chosen one is found by its text.

@@ -4,9 +4,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/win32/Win32Window.h"
-#include "senddialog/win32/SendDialogIds.h"
+#include "senddialog/SendDialogIds.h"
 
 namespace kerfline::senddialog {
 
@@ -51,6 +52,42 @@ bool DialogControls::Visible(int id) const {
   HWND item = Item(id);
   // The control's own flag: a control of a dialog not yet shown still says what it will be.
   return item && (GetWindowLongW(item, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void DialogControls::SetAddress(int id, std::string_view dotted) const {
+  HWND item = Item(id);
+  if (!item) return;
+  unsigned fields[4] = {};
+  std::string_view rest = dotted;
+  bool valid = true;
+  for (int k = 0; k < 4 && valid; ++k) {
+    if (k > 0) {
+      valid = !rest.empty() && rest.front() == '.';
+      if (!valid) break;
+      rest.remove_prefix(1);
+    }
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), fields[k]);
+    valid =
+        error == std::errc() && end != rest.data() && end - rest.data() <= 3 && fields[k] <= 255;
+    rest.remove_prefix(static_cast<size_t>(end - rest.data()));
+  }
+  if (!valid || !rest.empty()) {
+    SendMessageW(item, IPM_CLEARADDRESS, 0, 0);
+    return;
+  }
+  SendMessageW(item, IPM_SETADDRESS, 0,
+               static_cast<LPARAM>(MAKEIPADDRESS(fields[0], fields[1], fields[2], fields[3])));
+}
+
+std::string DialogControls::Address(int id) const {
+  HWND item = Item(id);
+  DWORD address = 0;
+  if (!item || SendMessageW(item, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address)) == 0) {
+    return {};
+  }
+  return std::to_string(FIRST_IPADDRESS(address)) + "." +
+         std::to_string(SECOND_IPADDRESS(address)) + "." +
+         std::to_string(THIRD_IPADDRESS(address)) + "." + std::to_string(FOURTH_IPADDRESS(address));
 }
 
 void DialogControls::SetChoices(int id, const std::vector<std::string>& choices, int chosen) const {

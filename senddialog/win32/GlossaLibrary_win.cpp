@@ -5,7 +5,7 @@
 
 #include "platform/win32/Win32Failure.h"
 #include "platform/win32/Win32Window.h"
-#include "senddialog/win32/SendDialogIds.h"
+#include "senddialog/SendDialogIds.h"
 
 namespace kerfline::senddialog {
 

@@ -7,8 +7,9 @@
 #include <functional>
 #include <optional>
 
+#include "senddialog/SendDialogIds.h"
+#include "senddialog/SendDialogView.h"
 #include "senddialog/win32/GlossaLibrary.h"
-#include "senddialog/win32/SendDialogIds.h"
 #include "sender/PreviewScene.h"
 
 namespace kerfline::senddialog {
@@ -25,11 +26,21 @@ bool ApplyDialogInit(HWND dialog, HINSTANCE module, int number);
 
 class SendDialogWindow {
  public:
-  // What the window hears: a control's command (WM_COMMAND: its id and notification), and a
-  // request to close ("Cannel", Esc, the close box). Without handlers a close destroys the window.
+  // The private message that tells the window a step was posted to it (WindowSteps).
+  static constexpr UINT kStepMessage = WM_APP + 1;
+
+  // What the window hears: a control's command (WM_COMMAND: its id and notification, "Cannel"'s
+  // too), a request to close (the close box, Alt+F4), "Cannel" or Esc (which close the window as
+  // the close box does when there is no handler for them), an up-down control clicked
+  // (UDN_DELTAPOS: its id and the steps, up above 0), a step posted (kStepMessage), and the
+  // window gone (WM_DESTROY). Without a close handler a close destroys the window.
   struct Handlers {
     std::function<void(int id, int notification)> command;
     std::function<void()> close;
+    std::function<void()> cannel;
+    std::function<void(int id, int steps)> spun;
+    std::function<void()> step;
+    std::function<void()> destroyed;
   };
 
   // Dialog 102 of glossa, made modeless and shown as the template says (visible, its own taskbar
@@ -54,6 +65,9 @@ class SendDialogWindow {
   void ShowAbout();
   // Dialog 132, modal over this window: IDOK or IDCANCEL.
   INT_PTR RunTcpIpSettings();
+  // Dialog 132 opened with the question's address and port items: what OK confirmed, nothing
+  // after Cancel.
+  std::optional<TcpSettings> AskTcpIpSettings(const TcpSettingsQuestion& question);
 
   // Runs messages (the dialog's keys included) until the window is gone; what the program's
   // entry returns.
@@ -66,6 +80,7 @@ class SendDialogWindow {
                                       UINT_PTR id, DWORD_PTR self);
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void BindControls();
+  void PrepareSpins();
   void AddAboutItem();
   void RequestClose();
   void PaintPreview(HWND frame, HDC dc) const;
@@ -82,5 +97,9 @@ class SendDialogWindow {
 // it cannot be made). Either way its port list gets the record's one empty item.
 HWND OpenTcpIpSettings(const GlossaLibrary& glossa, HWND owner);
 INT_PTR RunTcpIpSettings(const GlossaLibrary& glossa, HWND owner);
+// Modal, its address and port list filled from question (the record's item replaced by the
+// question's); the address and port chosen when closed with OK.
+std::optional<TcpSettings> AskTcpIpSettings(const GlossaLibrary& glossa, HWND owner,
+                                            const TcpSettingsQuestion& question);
 
 }  // namespace kerfline::senddialog

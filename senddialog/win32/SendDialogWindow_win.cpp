@@ -10,6 +10,7 @@
 
 #include "platform/win32/Win32Failure.h"
 #include "platform/win32/Win32Window.h"
+#include "senddialog/win32/DialogControls.h"
 #include "senddialog/win32/ScenePainter.h"
 
 namespace kerfline::senddialog {
@@ -26,7 +27,13 @@ constexpr uint16_t kOldComboAddString = 0x0403;
 struct TcpIpStart {
   HINSTANCE module;
   bool modal;
+  const TcpSettingsQuestion* question = nullptr;  // fills the controls when given
+  std::optional<TcpSettings>* answer = nullptr;   // what OK confirmed, when given
 };
+
+// The range the up-downs are given: not inverted (the controls' own default is), so that the up
+// arrow is a step up; their position is never the value and never reaches an end.
+constexpr int kSpinRange = 100;
 
 INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -46,8 +53,20 @@ INT_PTR CALLBACK TcpIpProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   switch (message) {
     case WM_INITDIALOG: {
       const auto& start = *reinterpret_cast<const TcpIpStart*>(lParam);
-      SetWindowLongPtrW(window, DWLP_USER, start.modal ? 1 : 0);
+      // 0 for a modeless one; a modal one keeps where OK's answer goes, or 1 for nowhere.
+      const LONG_PTR user = !start.modal   ? 0
+                            : start.answer ? reinterpret_cast<LONG_PTR>(start.answer)
+                                           : 1;
+      SetWindowLongPtrW(window, DWLP_USER, user);
       ApplyDialogInit(window, start.module, kTcpIpDialog);
+      if (start.question) {
+        const DialogControls controls(window);
+        const auto& ports = start.question->ports;
+        const auto at = std::find(ports.begin(), ports.end(), start.question->current.port);
+        controls.SetChoices(kTcpIpPort, ports,
+                            at == ports.end() ? -1 : static_cast<int>(at - ports.begin()));
+        controls.SetAddress(kTcpIpAddress, start.question->current.address);
+      }
       return TRUE;
     }
     case WM_COMMAND: {
@@ -56,6 +75,12 @@ INT_PTR CALLBACK TcpIpProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (id == kTcpIpOk || id == IDOK) result = IDOK;
       if (id == kTcpIpCancel || id == IDCANCEL) result = IDCANCEL;
       if (result == 0) break;
+      const LONG_PTR user = GetWindowLongPtrW(window, DWLP_USER);
+      if (result == IDOK && user > 1) {
+        const DialogControls controls(window);
+        *reinterpret_cast<std::optional<TcpSettings>*>(user) =
+            TcpSettings{controls.Address(kTcpIpAddress), controls.ChosenText(kTcpIpPort)};
+      }
       if (GetWindowLongPtrW(window, DWLP_USER) != 0) {
         EndDialog(window, result);
       } else {
@@ -130,6 +155,7 @@ SendDialogWindow::SendDialogWindow(const GlossaLibrary& glossa, HWND owner) : gl
     DestroyWindow(made);
     throw;
   }
+  PrepareSpins();
   AddAboutItem();
   icon_ = static_cast<HICON>(LoadImageW(glossa_.Instance(), MAKEINTRESOURCEW(kProgramIcon),
                                         IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
@@ -160,6 +186,13 @@ void SendDialogWindow::BindControls() {
   }
 }
 
+void SendDialogWindow::PrepareSpins() {
+  for (const int id : {kKnifeOffsetSpin, kOvercutSpin}) {
+    SendMessageW(Control(id), UDM_SETRANGE32, 0, kSpinRange);
+    SendMessageW(Control(id), UDM_SETPOS32, 0, kSpinRange / 2);
+  }
+}
+
 HWND SendDialogWindow::Control(int id) const noexcept {
   const auto* found = std::find(kSendDialogControls.begin(), kSendDialogControls.end(), id);
   if (found == kSendDialogControls.end()) return nullptr;
@@ -185,6 +218,10 @@ void SendDialogWindow::ShowAbout() {
 
 INT_PTR SendDialogWindow::RunTcpIpSettings() {
   return senddialog::RunTcpIpSettings(glossa_, window_);
+}
+
+std::optional<TcpSettings> SendDialogWindow::AskTcpIpSettings(const TcpSettingsQuestion& question) {
+  return senddialog::AskTcpIpSettings(glossa_, window_, question);
 }
 
 int SendDialogWindow::RunMessageLoop() {
@@ -240,9 +277,29 @@ INT_PTR SendDialogWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       const int id = LOWORD(wParam);
       if (handlers_.command) handlers_.command(id, HIWORD(wParam));
       // "Cannel" and Esc both come as IDCANCEL.
-      if (id == kCancel) RequestClose();
+      if (id == kCannel) {
+        if (handlers_.cannel) {
+          handlers_.cannel();
+        } else {
+          RequestClose();
+        }
+      }
       return TRUE;
     }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->code != UDN_DELTAPOS || !handlers_.spun) return FALSE;
+      const int id = static_cast<int>(header->idFrom);
+      const int steps = reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta;
+      HWND self = window_;
+      handlers_.spun(id, steps);
+      // The edit holds the value, which the handler stepped: the up-down keeps its position.
+      if (self && IsWindow(self)) SetWindowLongPtrW(self, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
+    case kStepMessage:
+      if (handlers_.step) handlers_.step();
+      return TRUE;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == kAboutCommand) {
         ShowAbout();
@@ -253,6 +310,7 @@ INT_PTR SendDialogWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
       window_ = nullptr;
       controls_ = {};
+      if (handlers_.destroyed) handlers_.destroyed();
       return TRUE;
     default: break;
   }
@@ -308,6 +366,17 @@ INT_PTR RunTcpIpSettings(const GlossaLibrary& glossa, HWND owner) {
   TcpIpStart start{glossa.Instance(), true};
   return DialogBoxParamW(glossa.Instance(), MAKEINTRESOURCEW(kTcpIpDialog), owner, TcpIpProc,
                          reinterpret_cast<LPARAM>(&start));
+}
+
+std::optional<TcpSettings> AskTcpIpSettings(const GlossaLibrary& glossa, HWND owner,
+                                            const TcpSettingsQuestion& question) {
+  RegisterDialogClasses();
+  std::optional<TcpSettings> answer;
+  TcpIpStart start{glossa.Instance(), true, &question, &answer};
+  const INT_PTR result = DialogBoxParamW(glossa.Instance(), MAKEINTRESOURCEW(kTcpIpDialog), owner,
+                                         TcpIpProc, reinterpret_cast<LPARAM>(&start));
+  if (result != IDOK) answer.reset();
+  return answer;
 }
 
 }  // namespace kerfline::senddialog

@@ -1,14 +1,21 @@
-// The entry of Bladesend.exe and Kerfline-Multi.exe: Glossa.dll from the program's folder, dialog 102 shown until it is closed.
+// The entry of Bladesend.exe and Kerfline-Multi.exe: Glossa.dll from the program's folder, the send window on the toolbar's work folder until it is closed.
 #include <windows.h>
 
 #include <exception>
+#include <string>
 
+#include "platform/Platform.h"
 #include "platform/win32/Win32Window.h"
 #include "senddialog/win32/GlossaLibrary.h"
-#include "senddialog/win32/SendDialogWindow.h"
+#include "senddialog/win32/SendWindow.h"
+#include "shell/Names.h"
+#include "shell/WorkFolder.h"
 
 #ifndef KERFLINE_SENDER_NAME
 #error "KERFLINE_SENDER_NAME names the program (the build sets it)"
+#endif
+#ifndef KERFLINE_SENDER_STRIPS
+#error "KERFLINE_SENDER_STRIPS says whether the program sends the strips (the build sets it)"
 #endif
 
 namespace kerfline::senddialog {
@@ -16,13 +23,37 @@ namespace kerfline::senddialog {
 namespace {
 
 constexpr const wchar_t* kProgramName = KERFLINE_SENDER_NAME;
+// Bladesend.exe sends the single job, Kerfline-Multi.exe the strips.
+constexpr JobChoice kChoice =
+    KERFLINE_SENDER_STRIPS ? JobChoice::kMultiSegment : JobChoice::kSingle;
 
-// 0 when closed by the user; 1 when the window could not be made, which a box has said.
+// The toolbar starts the senders with no arguments: they find its work folder as it does, under
+// the temp path. KERFLINE_WORK_FOLDER, as `kerfline send` takes it, names another one (tests).
+std::string WorkFolder() {
+  std::wstring named(MAX_PATH, L'\0');
+  DWORD length = GetEnvironmentVariableW(L"KERFLINE_WORK_FOLDER", named.data(),
+                                         static_cast<DWORD>(named.size()));
+  if (length > named.size()) {
+    named.resize(length);
+    length = GetEnvironmentVariableW(L"KERFLINE_WORK_FOLDER", named.data(), length);
+  }
+  if (length > 0 && length < named.size()) {
+    named.resize(length);
+    return win32::Narrow(named);
+  }
+  return JoinPath(FindTempPath(SystemPlatform()), kWorkFolderName);
+}
+
+// 0 once the window is closed; 1 when it could not be made, which a box has said.
 int RunSender() {
   try {
     const GlossaLibrary glossa = GlossaLibrary::Load(ProgramFolder());
-    SendDialogWindow window(glossa);
-    return window.RunMessageLoop();
+    SendDialogSetup setup;
+    setup.workFolder = WorkFolder();
+    setup.choice = kChoice;
+    SendWindow window(glossa, std::move(setup), win32::Narrow(kProgramName));
+    window.Open();
+    return window.Run();
   } catch (const GlossaLoadError& error) {
     ShowGlossaLoadError(error, kProgramName);
   } catch (const std::exception& error) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "glossa/Resource.h"
-#include "senddialog/win32/SendDialogIds.h"
+#include "senddialog/SendDialogIds.h"
 #include "tests/glossa/ExpectedResources.h"
 
 namespace kerfline::senddialog {

@@ -12,7 +12,7 @@
 #include "glossa/SenderStrings.h"
 #include "preview/ScenePreview.h"
 #include "senddialog/SendDialog.h"
-#include "senddialog/SendDialogControls.h"
+#include "senddialog/SendDialogIds.h"
 #include "sender/SendSession.h"
 #include "sender/SenderLock.h"
 #include "tests/sender/SenderTestSupport.h"
@@ -20,7 +20,6 @@
 namespace kerfline::senddialog {
 namespace {
 
-using namespace control;
 using sender::AllBytes;
 using sender::CancelToken;
 using sender::MemoryTransport;
@@ -210,8 +209,8 @@ TEST(SendDialog, KerflineMultiAsksBeforeEachStripAndSendsWhatTheSessionSends) {
       EXPECT_FALSE(work.Exists(name)) << name;
     }
     EXPECT_EQ(window.view.progress, std::pair(uint64_t{bytes.size()}, uint64_t{bytes.size()}));
-    EXPECT_EQ(window.view[kProgressLabel].text, "Sent " + std::to_string(bytes.size()) + " of " +
-                                                    std::to_string(bytes.size()) + " bytes");
+    EXPECT_EQ(window.view[kProgressText].text, "Sent " + std::to_string(bytes.size()) + " of " +
+                                                   std::to_string(bytes.size()) + " bytes");
     EXPECT_EQ(window.view.messages, std::vector<std::string>{});
     // Nothing is left to send; the window stays for the user to close.
     EXPECT_FALSE(window.view[kSend].enabled);
@@ -231,7 +230,7 @@ TEST(SendDialog, AStripRefusedStaysWithTheRestAndGoesWithTheNextSend) {
   EXPECT_EQ(window.Received(), "TB4000,2000,4400,800;SB0;PU400,800;PD800,800;PU;");
   EXPECT_FALSE(work.Exists("f1.plt"));
   for (const char* name : {"f2.plt", "f3.plt", "MS.plt"}) EXPECT_TRUE(work.Exists(name)) << name;
-  EXPECT_EQ(window.view[kProgressLabel].text,
+  EXPECT_EQ(window.view[kProgressText].text,
             "Strip 2 not sent: it and the strips after it stay for a later send");
   EXPECT_TRUE(window.view[kSend].enabled);
 
@@ -313,15 +312,23 @@ TEST(SendDialog, TcpIpShowsItsRowsOverTheSerialOnesAndSendsToTheAddressSet) {
   std::set<int> shown, hidden;
   std::ranges::set_difference(tcp, serial, std::inserter(shown, shown.end()));
   std::ranges::set_difference(serial, tcp, std::inserter(hidden, hidden.end()));
-  EXPECT_EQ(shown, (std::set<int>{kIpAddressLabel, kIpAddress, kTcpPortLabel, kTcpPort}));
+  // The button, not the IP address control that lies over it in the template: it stays
+  // reachable, and its caption says the address.
+  EXPECT_EQ(shown, (std::set<int>{kIpAddressLabel, kTcpIpSetting, kTcpPortLabel, kTcpPort}));
   EXPECT_EQ(hidden, (std::set<int>{kPortLabel, kPort, kBaudRateLabel, kBaudRate}));
+  EXPECT_EQ(window.view[kTcpIpSetting].text, "TCP/IP Setting");
 
   window.view.tcpAnswer = TcpSettings{"192.168.1.20", "9100"};
   window.dialog->TcpIpSetting();
   ASSERT_TRUE(window.view.tcpAsked);
   EXPECT_EQ(window.view.tcpAsked->ports, (std::vector<std::string>{"", "9100", "9101", "9102"}));
   EXPECT_EQ(window.view[kIpAddress].text, "192.168.1.20");
+  EXPECT_EQ(window.view[kTcpIpSetting].text, "192.168.1.20");
   EXPECT_EQ(window.view[kTcpPort].text, "9100");
+  window.view.tcpAnswer.reset();
+  window.dialog->TcpIpSetting();
+  EXPECT_EQ(window.view.tcpAsked->current.address, "192.168.1.20") << "asked from what is set";
+  EXPECT_EQ(window.view[kTcpIpSetting].text, "192.168.1.20") << "Cancel keeps it";
   window.dialog->Send();
   EXPECT_EQ(window.portAtOpen, "tcp:192.168.1.20:9100");
 
@@ -452,7 +459,7 @@ TEST(SendDialog, CannelMidStripLiftsThePenKeepsTheStripAndTheWindowGoesOn) {
   std::map<int, bool> duringSend;
   std::string progressText;
   window.click = [&] {
-    progressText = window.view[kProgressLabel].text;
+    progressText = window.view[kProgressText].text;
     for (const int id : {kSend, kPortType, kKnifeOffset, kXUnits, kRotate, kCannel}) {
       duringSend[id] = window.view[id].enabled;
     }
@@ -477,7 +484,7 @@ TEST(SendDialog, CannelMidStripLiftsThePenKeepsTheStripAndTheWindowGoesOn) {
   EXPECT_TRUE(window.lines.back().abandoned);
   EXPECT_FALSE(work.Exists("f1.plt"));
   for (const char* name : {"f2.plt", "f3.plt", "MS.plt"}) EXPECT_TRUE(work.Exists(name)) << name;
-  EXPECT_EQ(window.view[kProgressLabel].text,
+  EXPECT_EQ(window.view[kProgressText].text,
             "Cancelled: the command under way was closed and the pen lifted");
   EXPECT_EQ(window.view.messages, std::vector<std::string>{});
   EXPECT_FALSE(window.view.closed);

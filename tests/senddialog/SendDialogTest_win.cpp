@@ -14,8 +14,8 @@
 #include "senddialog/win32/GlossaLibrary.h"
 #include "senddialog/win32/SendDialogWindow.h"
 #include "tests/glossa/ExpectedResources.h"
+#include "tests/support/Screenshot_win.h"
 #include "tests/support/WindowDriver_win.h"
-#include "tests/window/Png.h"
 
 namespace kerfline::senddialog {
 namespace {
@@ -154,34 +154,6 @@ class SendDialogTest : public ::testing::Test {
   GlossaLibrary glossa_ = GlossaLibrary::Load(OwnFolder());
 };
 
-// The window as the screen shows it, saved as PNG in the working folder.
-bool SaveScreenshot(HWND window, const std::string& path) {
-  RECT area;
-  GetWindowRect(window, &area);
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
-  GetDIBits(memory, bitmap, 0, height, bgra.data(), &info, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  std::vector<uint8_t> rgb;
-  for (size_t i = 0; i < bgra.size(); i += 4)
-    rgb.insert(rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
-  return test::WritePng(path, width, height, rgb);
-}
-
 // A dialog procedure that does nothing of its own (a lambda has no stdcall on i686).
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) {
   return message == WM_INITDIALOG;
@@ -256,7 +228,7 @@ TEST_F(SendDialogTest, CannelTheCloseBoxAndEscCloseTheWindowOrTellTheHandler) {
     WPARAM wParam;
   };
   const Case cases[] = {
-      {"Cannel", WM_COMMAND, MAKEWPARAM(kCancel, BN_CLICKED)},
+      {"Cannel", WM_COMMAND, MAKEWPARAM(kCannel, BN_CLICKED)},
       {"the close box", WM_CLOSE, 0},
   };
   for (const Case& c : cases) {
@@ -271,17 +243,21 @@ TEST_F(SendDialogTest, CannelTheCloseBoxAndEscCloseTheWindowOrTellTheHandler) {
       SendDialogWindow window(glossa_);
       std::vector<int> commands;
       int closes = 0;
-      window.SetHandlers({[&](int id, int) { commands.push_back(id); }, [&] { ++closes; }});
+      SendDialogWindow::Handlers handlers;
+      handlers.command = [&](int id, int) { commands.push_back(id); };
+      handlers.close = [&] { ++closes; };
+      window.SetHandlers(handlers);
       SendMessageW(window.Window(), c.message, c.wParam, 0);
       EXPECT_TRUE(window.Open()) << "the handler decides";
       EXPECT_EQ(closes, 1);
       // The message loop runs until the window goes, and then returns.
       PostMessageW(window.Window(), WM_COMMAND, MAKEWPARAM(kSend, BN_CLICKED), 0);
-      window.SetHandlers({[&](int id, int) {
-                            commands.push_back(id);
-                            if (id == kSend) window.Close();
-                          },
-                          nullptr});
+      handlers.command = [&](int id, int) {
+        commands.push_back(id);
+        if (id == kSend) window.Close();
+      };
+      handlers.close = nullptr;
+      window.SetHandlers(handlers);
       EXPECT_EQ(window.RunMessageLoop(), 0);
       EXPECT_FALSE(window.Open());
       EXPECT_EQ(commands.back(), kSend);

@@ -28,6 +28,21 @@ class SenderProgramTest : public ::testing::TestWithParam<const wchar_t*> {
     ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
     ASSERT_TRUE(CopyFileW((OwnFolder() + L"\\" + Program()).c_str(),
                           (folder_ + L"\\" + Program()).c_str(), FALSE));
+    // The work folder, as `kerfline send` takes it: a job for either program.
+    work_ = folder_ + L"\\work";
+    ASSERT_TRUE(CreateDirectoryW(work_.c_str(), nullptr));
+    WriteWorkFile(L"Config.ini", "[SYS]\r\nLANG=EN\r\n[PLT]\r\nNUM=1\r\n");
+    WriteWorkFile(L"Bladesend1.tmp", "PU0,0;PD400,0,400,400,0,400,0,0;");
+    WriteWorkFile(L"MS.plt", "DB0,0,400,400;\r\n");
+    WriteWorkFile(L"f1.plt", "PU0,0;PD400,0,400,400,0,400,0,0;");
+    SetEnvironmentVariableW(L"KERFLINE_WORK_FOLDER", work_.c_str());
+  }
+  void WriteWorkFile(const wchar_t* name, const char* bytes) {
+    HANDLE file = CreateFileW((work_ + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes, static_cast<DWORD>(strlen(bytes)), &written, nullptr);
+    CloseHandle(file);
   }
   void TearDown() override {
     if (process_.hProcess) {
@@ -38,6 +53,7 @@ class SenderProgramTest : public ::testing::TestWithParam<const wchar_t*> {
       CloseHandle(process_.hProcess);
       CloseHandle(process_.hThread);
     }
+    SetEnvironmentVariableW(L"KERFLINE_WORK_FOLDER", nullptr);
     RemoveFolder(folder_);
   }
 
@@ -65,7 +81,7 @@ class SenderProgramTest : public ::testing::TestWithParam<const wchar_t*> {
     return code;
   }
 
-  std::wstring folder_;
+  std::wstring folder_, work_;
   PROCESS_INFORMATION process_ = {};
 };
 
@@ -79,6 +95,8 @@ TEST_P(SenderProgramTest, ShowsDialog102UntilCannelOrTheCloseBox) {
     EXPECT_EQ(WindowText(window), L"Kerfline-CUT");
     EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(WindowText(GetDlgItem(window, IDCANCEL)), L"Cannel");
+    // The job of KERFLINE_WORK_FOLDER opened: Send is live, and no box says otherwise.
+    EXPECT_TRUE(WaitFor<bool>([&] { return IsWindowEnabled(GetDlgItem(window, 1011)) != FALSE; }));
     if (byCannel) {
       PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                    reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));

@@ -1,66 +1,17 @@
 // The sender's Windows side under Wine: TCP to a loopback listener byte for byte and only once it closed its end, ports that cannot open, the work folder's lock.
 #include <gtest/gtest.h>
 
-#include <asio.hpp>
-
 #include <chrono>
 #include <thread>
 
 #include "sender/SenderLock.h"
 #include "tests/sender/SenderTestSupport.h"
+#include "tests/support/LoopbackCutter.h"
 
 namespace kerfline::sender {
 namespace {
 
-// A cutter on the loopback: takes one connection and keeps every byte; closes its end after the
-// sender's, as a cutter that has the whole job does, or reads nothing, or never closes.
-class LoopbackCutter {
- public:
-  enum class Behaviour { kRecord, kNeverRead, kKeepOpen };
-
-  explicit LoopbackCutter(Behaviour behaviour = Behaviour::kRecord)
-      : behaviour_(behaviour), acceptor_(io_, {asio::ip::address_v4::loopback(), 0}), peer_(io_) {
-    acceptor_.async_accept(peer_, [this](std::error_code error) {
-      if (!error && behaviour_ != Behaviour::kNeverRead) Read();
-    });
-    thread_ = std::thread([this] { io_.run(); });
-  }
-  ~LoopbackCutter() {
-    io_.stop();
-    thread_.join();
-  }
-
-  std::string Port() const {
-    return "tcp:127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
-  }
-  // What arrived, once the sender has closed its side (or the cutter stopped reading).
-  std::string Received() {
-    thread_.join();
-    thread_ = std::thread([] {});
-    return received_;
-  }
-
- private:
-  void Read() {
-    peer_.async_read_some(asio::buffer(buffer_), [this](std::error_code error, size_t n) {
-      received_.append(buffer_, n);
-      if (!error) {
-        Read();
-      } else if (error == asio::error::eof && behaviour_ == Behaviour::kRecord) {
-        std::error_code ignored;
-        peer_.shutdown(asio::socket_base::shutdown_send, ignored);
-      }
-    });
-  }
-
-  Behaviour behaviour_;
-  asio::io_context io_;
-  asio::ip::tcp::acceptor acceptor_;
-  asio::ip::tcp::socket peer_;
-  char buffer_[4096];
-  std::string received_;
-  std::thread thread_;
-};
+using testing::LoopbackCutter;
 
 // Sends the job over TCP to the loopback cutter and returns what it received.
 std::string SendOverTcp(const Job& job, const SendOptions& options) {
@@ -83,9 +34,9 @@ TEST(SenderWindows, TcpDeliversTheJobByteForByte) {
   // What `kerfline send square.plt --knife-offset-mm 0.25 --turn-knife --overcut-mm 0.5` gives
   // on Linux: the arcs' numbers come out the same from the Windows runtime.
   constexpr std::string_view kSentNatively =
-      "IN;PU10,0;PD410,0,410,1,409,4,408,6,406,8,404,9,402,10,400,10,400,410,399,410,396,409,394,"
-      "408,392,406,391,404,390,402,390,400,-10,400,-10,399,-9,396,-8,394,-6,392,-4,391,-2,390,0,"
-      "390,0,-10,1,-10,4,-9,6,-8,8,-6,9,-4,10,-2,10,0,30,0;PU0,0;SP0;";
+      "IN;PU-170,-80;PD-70,-80;PU10,0;PD410,0,410,2,409,4,408,6,406,8,404,9,402,10,400,10,400,410,"
+      "398,410,396,409,394,408,392,406,391,404,390,402,390,400,-10,400,-10,398,-9,396,-8,394,-6,"
+      "392,-4,391,-2,390,0,390,0,-10,2,-10,4,-9,6,-8,8,-6,9,-4,10,-2,10,0,30,0;PU0,0;SP0;";
   EXPECT_EQ(SendOverTcp(ReadFileJob({square}), options), kSentNatively);
 
   // Many writes, each waiting on the socket: the same bytes as the jobs' writer gives.

@@ -1,13 +1,13 @@
-// The numbers the senders look Glossa's resources up by: dialogs, strings, the system-menu command, and every control of dialog 102 by name.
+// Glossa's numbers under the names the senders use: the dialogs, the strings, the system-menu command, and every control of dialogs 102 and 132, for the presenter and the Win32 side alike.
 #pragma once
 
 #include <array>
 
 namespace kerfline::senddialog {
 
-// Glossa.rc's numbers under the names the senders' code uses. glossa/Resource.h is the resource
-// script's own header and cannot sit beside <windows.h> (its IDC_NO is also a cursor's);
-// tests/senddialog checks every number here against it.
+// Glossa.rc's numbers, said once here. glossa/Resource.h is the resource script's own header and
+// cannot sit beside <windows.h> (its IDC_NO is also a cursor's); tests/senddialog checks every
+// number here against it.
 inline constexpr int kAboutDialog = 100;
 inline constexpr int kSendDialog = 102;  // the main window
 inline constexpr int kTcpIpDialog = 132;
@@ -19,7 +19,7 @@ inline constexpr int kDialogInitType = 240;   // RT_DLGINIT: dialog 132's port l
 inline constexpr unsigned kAboutCommand = 0x0010;
 
 // Dialog 102's controls.
-inline constexpr int kCancel = 2;      // "Cannel": closes the window
+inline constexpr int kCannel = 2;      // the dialog's cancel button (IDCANCEL), also Esc
 inline constexpr int kPreview = 1000;  // the black frame the preview is drawn in
 inline constexpr int kPort = 1001;
 inline constexpr int kBaudRate = 1002;
@@ -59,7 +59,7 @@ inline constexpr int kRotate = 1051;
 
 // Every control of dialog 102 that has an id of its own, in the template's order (its tab
 // order): the dialog binds each one when it is made.
-inline constexpr std::array kSendDialogControls = {kCancel,
+inline constexpr std::array kSendDialogControls = {kCannel,
                                                    kPreview,
                                                    kPort,
                                                    kBaudRate,
@@ -97,7 +97,7 @@ inline constexpr std::array kSendDialogControls = {kCancel,
                                                    kYUnits,
                                                    kRotate};
 
-// Dialog 132's controls.
+// Dialog 132's controls: the view fills and reads them for SendDialogView::AskTcpSettings.
 inline constexpr int kTcpIpAddress = 1019;
 inline constexpr int kTcpIpPort = 1021;
 inline constexpr int kTcpIpOk = 1022;
