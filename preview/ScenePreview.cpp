@@ -27,31 +27,8 @@ int64_t Drawn(double coordinate) {
   return RoundToInt64(std::clamp(coordinate, -kFarthestDrawn, kFarthestDrawn));
 }
 
-class SceneSvg {
+class SceneSvg : public SvgDocument {
  public:
-  std::string out;
-
-  // The id asked for, or with "-2", "-3" ... when an earlier group took it.
-  std::string UniqueId(std::string id) {
-    const std::string base = id;
-    for (int64_t n = 2; !ids_.insert(id).second; ++n) id = base + "-" + DecimalText(n);
-    return id;
-  }
-
-  void Attribute(std::string_view name, int64_t value) { AppendAttribute(out, name, value); }
-  void Attribute(std::string_view name, std::string_view value) {
-    AppendAttribute(out, name, value);
-  }
-  void Text(std::string_view cls, int64_t x, int64_t y, std::string_view text) {
-    out += "<text";
-    Attribute("class", cls);
-    Attribute("x", x);
-    Attribute("y", -y);
-    out += '>';
-    AppendEscaped(out, text);
-    out += "</text>\n";
-  }
-
   // Polylines, each point on the grid, y flipped; a single point is drawn as a dot.
   void Polylines(std::string_view cls, std::string_view file,
                  const std::vector<std::vector<Point>>& lines) {
@@ -85,8 +62,6 @@ class SceneSvg {
  private:
   // XML readers refuse attributes above 10 MB, so a long drawing takes several paths.
   static constexpr size_t kMostPathChars = size_t{1} << 20;
-
-  std::set<std::string> ids_;
 
   static void AppendPoint(std::string& d, Point p) {
     AppendDecimal(d, Drawn(p.x));
@@ -126,20 +101,8 @@ ScenePicture DrawScene(const sender::PreviewScene& scene, const ScenePictureOpti
 
   SceneSvg svg;
   std::string& out = svg.out;
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
-  // Millimetres outside, plotter units inside: 40 units make one millimetre.
-  svg.Attribute("width", MillimetreText(width) + "mm");
-  svg.Attribute("height", MillimetreText(height) + "mm");
-  out += " viewBox=\"";
-  AppendDecimal(out, view.left);
-  out += ' ';
-  AppendDecimal(out, -view.top);
-  out += ' ';
-  AppendDecimal(out, width);
-  out += ' ';
-  AppendDecimal(out, height);
-  out += "\">\n<title>Kerfline preview as sent:";
+  svg.Open(view);
+  out += ">\n<title>Kerfline preview as sent:";
   for (const sender::ScenePart& part : scene.parts) {
     out += ' ';
     AppendEscaped(out, BaseName(part.path));

@@ -87,23 +87,9 @@ std::vector<const PreviewJob*> StripsInOrder(const std::vector<PreviewJob>& jobs
   return strips;
 }
 
-// The SVG text, y flipped so that plotter y grows upwards.
-class SvgText {
+// The file preview's SVG: the document's own parts and the job files' rectangles and moves.
+class SvgText : public SvgDocument {
  public:
-  std::string out;
-
-  // The id asked for, or with "-2", "-3" ... when an earlier group took it.
-  std::string UniqueId(std::string id) {
-    const std::string base = id;
-    for (int64_t n = 2; !ids_.insert(id).second; ++n) id = base + "-" + DecimalText(n);
-    return id;
-  }
-
-  void Number(int64_t value) { AppendDecimal(out, value); }
-  void Attribute(std::string_view name, int64_t value) { AppendAttribute(out, name, value); }
-  void Attribute(std::string_view name, std::string_view value) {
-    AppendAttribute(out, name, value);
-  }
   void Rect(std::string_view cls, const PlotBox& box, std::string_view dataName,
             const JobLine& line) {
     out += "<rect";
@@ -116,15 +102,6 @@ class SvgText {
     out += "><title>";
     AppendEscaped(out, line.text);
     out += "</title></rect>\n";
-  }
-  void Text(std::string_view cls, int64_t x, int64_t y, std::string_view text) {
-    out += "<text";
-    Attribute("class", cls);
-    Attribute("x", x);
-    Attribute("y", -y);
-    out += '>';
-    AppendEscaped(out, text);
-    out += "</text>\n";
   }
   // Pen-down moves as polylines, or pen-up moves as single lines.
   void Moves(std::string_view cls, const PointTable& table, Pen pen) {
@@ -161,8 +138,6 @@ class SvgText {
  private:
   // XML readers refuse attributes above 10 MB, so a long drawing takes several paths.
   static constexpr size_t kMostPathChars = size_t{1} << 20;
-
-  std::set<std::string> ids_;
 
   void Path(std::string_view cls, std::string& d) {
     if (d.empty()) return;
@@ -303,20 +278,8 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
 
   SvgText svg;
   std::string& out = svg.out;
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
-  // Millimetres outside, plotter units inside: 40 units make one millimetre.
-  svg.Attribute("width", MillimetreText(width) + "mm");
-  svg.Attribute("height", MillimetreText(height) + "mm");
-  out += " viewBox=\"";
-  svg.Number(view.left);
-  out += ' ';
-  svg.Number(-view.top);
-  out += ' ';
-  svg.Number(width);
-  out += ' ';
-  svg.Number(height);
-  out += "\">\n<title>Kerfline preview:";
+  svg.Open(view);
+  out += ">\n<title>Kerfline preview:";
   for (const PreviewJob& job : jobs) {
     out += ' ';
     AppendEscaped(out, BaseName(job.file.path));

@@ -1,11 +1,15 @@
-// What both pictures write the same way: colours, escaped text and attributes of whole numbers.
+// What both pictures write the same way: colours, escaped text, attributes of whole numbers, the document's start.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+
+#include "jobs/JobLines.h"
+#include "preview/JobFile.h"
 
 #include "platform/Numbers.h"
 
@@ -57,5 +61,55 @@ inline std::string_view BaseName(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
+
+// An SVG document written front to back, y flipped so that plotter y grows upwards.
+class SvgDocument {
+ public:
+  std::string out;
+
+  // The id asked for, or with "-2", "-3" ... when an earlier group took it.
+  std::string UniqueId(std::string id) {
+    const std::string base = id;
+    for (int64_t n = 2; !ids_.insert(id).second; ++n) id = base + "-" + DecimalText(n);
+    return id;
+  }
+
+  void Number(int64_t value) { AppendDecimal(out, value); }
+  void Attribute(std::string_view name, int64_t value) { AppendAttribute(out, name, value); }
+  void Attribute(std::string_view name, std::string_view value) {
+    AppendAttribute(out, name, value);
+  }
+  void Text(std::string_view cls, int64_t x, int64_t y, std::string_view text) {
+    out += "<text";
+    Attribute("class", cls);
+    Attribute("x", x);
+    Attribute("y", -y);
+    out += '>';
+    AppendEscaped(out, text);
+    out += "</text>\n";
+  }
+
+  // The XML declaration and the svg element over view, sized in millimetres of the sheet
+  // (40 plotter units make one), its tag left open for what follows it.
+  void Open(const PlotBox& view) {
+    const int64_t width = view.right - view.left, height = view.top - view.bottom;
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    Attribute("width", MillimetreText(width) + "mm");
+    Attribute("height", MillimetreText(height) + "mm");
+    out += " viewBox=\"";
+    Number(view.left);
+    out += ' ';
+    Number(-view.top);
+    out += ' ';
+    Number(width);
+    out += ' ';
+    Number(height);
+    out += '"';
+  }
+
+ private:
+  std::set<std::string> ids_;
+};
 
 }  // namespace kerfline
