@@ -97,7 +97,6 @@ ScenePicture DrawScene(const sender::PreviewScene& scene, const ScenePictureOpti
   picture.view = {drawn.left - margin, drawn.bottom - margin, drawn.right + rightMargin,
                   drawn.top + margin};
   const PlotBox& view = picture.view;
-  const int64_t width = view.right - view.left, height = view.top - view.bottom;
 
   SceneSvg svg;
   std::string& out = svg.out;
@@ -119,12 +118,7 @@ ScenePicture DrawScene(const sender::PreviewScene& scene, const ScenePictureOpti
          "}\n";
   out += "text{stroke:none;font-family:sans-serif;font-size:" + n(fontSize) + "}\n";
   out += "</style>\n";
-  out += "<rect class=\"sheet\" fill=\"#ffffff\"";
-  svg.Attribute("x", view.left);
-  svg.Attribute("y", -view.top);
-  svg.Attribute("width", width);
-  svg.Attribute("height", height);
-  out += "/>\n";
+  svg.Sheet(view);
 
   const int64_t labelX = drawn.left - margin + unit * 2;
   int32_t jobNumber = 0;

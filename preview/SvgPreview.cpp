@@ -274,7 +274,6 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
   preview.view = {drawn.left - margin, drawn.bottom - margin, drawn.right + rightMargin,
                   drawn.top + margin};
   const PlotBox& view = preview.view;
-  const int64_t width = view.right - view.left, height = view.top - view.bottom;
 
   SvgText svg;
   std::string& out = svg.out;
@@ -303,12 +302,7 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
   out += ".cut-point{fill:#ffeb3b;stroke:#000000;stroke-width:" + n(unit) + "}\n";
   out += "text{stroke:none;font-family:sans-serif;font-size:" + n(fontSize) + "}\n";
   out += "</style>\n";
-  out += "<rect class=\"sheet\" fill=\"#ffffff\"";
-  svg.Attribute("x", view.left);
-  svg.Attribute("y", -view.top);
-  svg.Attribute("width", width);
-  svg.Attribute("height", height);
-  out += "/>\n";
+  svg.Sheet(view);
 
   const int64_t labelX = drawn.left - margin + unit * 2;
   int32_t jobNumber = 0;

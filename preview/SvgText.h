@@ -108,6 +108,16 @@ class SvgDocument {
     out += '"';
   }
 
+  // The sheet: the whole view in white, under everything drawn after it.
+  void Sheet(const PlotBox& view) {
+    out += "<rect class=\"sheet\" fill=\"#ffffff\"";
+    Attribute("x", view.left);
+    Attribute("y", -view.top);
+    Attribute("width", view.right - view.left);
+    Attribute("height", view.top - view.bottom);
+    out += "/>\n";
+  }
+
  private:
   std::set<std::string> ids_;
 };
