@@ -214,6 +214,7 @@ void SendDialog::Open() {
     session_ = SendSession::OpenWorkFolder(*setup_.platform, setup_.workFolder, setup_.choice);
   } catch (const std::exception& failure) {
     view_.ShowMessage(FailureText(failure), MessageIcon::kWarning);
+    openFailed_ = true;
     CloseNow();
     return;
   }

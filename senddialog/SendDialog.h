@@ -94,6 +94,9 @@ class SendDialog {
 
   bool Sending() const { return phase_ == Phase::kSending; }
   bool Closed() const { return phase_ == Phase::kClosed; }
+  // Whether Open found a folder that cannot be sent from and closed the window on its message:
+  // the program then ends with a code that says so.
+  bool OpenFailed() const { return openFailed_; }
 
  private:
   // A control as the window should hold it.
@@ -148,6 +151,7 @@ class SendDialog {
   std::string stripText_;  // "strip k of N, " while strip k goes
   int32_t refusedStrip_ = 0;
   bool closeAfterSend_ = false;
+  bool openFailed_ = false;
 };
 
 }  // namespace kerfline::senddialog

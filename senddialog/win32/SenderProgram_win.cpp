@@ -44,7 +44,11 @@ std::string WorkFolder() {
   return JoinPath(FindTempPath(SystemPlatform()), kWorkFolderName);
 }
 
-// 0 once the window is closed; 1 when it could not be made, which a box has said.
+// The program's exit codes, for whoever starts it and waits (the toolbar does not).
+constexpr int kClosed = 0;      // the user closed the window
+constexpr int kNoWindow = 1;    // the window could not be made, which a box has said
+constexpr int kCannotSend = 2;  // the work folder cannot be sent from (104, 105, 106 said)
+
 int RunSender() {
   try {
     const GlossaLibrary glossa = GlossaLibrary::Load(ProgramFolder());
@@ -53,13 +57,15 @@ int RunSender() {
     setup.choice = kChoice;
     SendWindow window(glossa, std::move(setup), win32::Narrow(kProgramName));
     window.Open();
-    return window.Run();
+    const int code = window.Run();
+    if (window.Presenter().OpenFailed()) return kCannotSend;
+    return code;  // kClosed, unless the message loop broke
   } catch (const GlossaLoadError& error) {
     ShowGlossaLoadError(error, kProgramName);
   } catch (const std::exception& error) {
     MessageBoxW(nullptr, win32::Widen(error.what()).c_str(), kProgramName, MB_OK | MB_ICONERROR);
   }
-  return 1;
+  return kNoWindow;
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 // its menu command, every message box is read and closed, the toolbar is closed, and what the
 // run left (work folder, host log, document, messages, filter settings) must be byte for byte
 // what `kerfline cut|contour` gives on Linux, kept in expected/ (see native-run.sh).
+//
+// With the real senders beside it (RealSenderTest), the sender the command starts is driven as
+// a user would: Send pressed, each strip's question answered Yes; the cutter on the loopback
+// that [SENDER] PORT names must receive what SendSession gives for the folder the toolbar left.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "senddialog/SendDialogIds.h"
+#include "sender/SenderLock.h"
+#include "shell/Names.h"
 #include "shell/WindowLayout.h"
+#include "tests/sender/SessionBytes.h"
+#include "tests/support/LoopbackCutter.h"
 #include "tests/support/WindowDriver_win.h"
 
 namespace kerfline::testing {
@@ -37,6 +46,7 @@ struct Case {
   std::string command;  // "cut" or "contour"
   std::string document;
   std::vector<std::string> senders;
+  bool realSenders = false;  // Bladesend.exe, Kerfline-Multi.exe and Glossa.dll of the build
 };
 
 // For gtest's messages: the case by its name.
@@ -186,10 +196,14 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
       ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << Narrow(folder);
     }
     // The senders are the stand-ins, which record their start, from their own folder; the real
-    // senders beside Kerfline.exe in the build would wait for a user.
+    // senders beside Kerfline.exe in the build wait for a user, whom RealSenderTest plays.
     const std::wstring bin = OwnFolder();
     std::vector<std::wstring> programs;
-    for (const std::string& sender : c.senders) programs.push_back(L"standin\\" + Wide(sender));
+    if (c.realSenders) {
+      programs = {L"Bladesend.exe", L"Kerfline-Multi.exe", L"Glossa.dll"};
+    } else {
+      for (const std::string& sender : c.senders) programs.push_back(L"standin\\" + Wide(sender));
+    }
     programs.push_back(L"Kerfline.exe");
     for (const std::wstring& program : programs) {
       const std::wstring name = program.substr(program.find_last_of(L'\\') + 1);
@@ -416,6 +430,129 @@ TEST_P(EndToEndTest, GivesWhatTheCommandLineGives) {
 
 // Numbered by gtest; ctest lists each by its case name (the printed parameter).
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEndTest, ::testing::ValuesIn(ReadCases()));
+
+struct OwnedBoxSearch {
+  HWND owner;
+  const wchar_t* text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchOwnedBox(HWND window, LPARAM parameter) {
+  auto& search = *reinterpret_cast<OwnedBoxSearch*>(parameter);
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (IsWindowVisible(window) && std::wstring(name) == L"#32770" &&
+      GetWindow(window, GW_OWNER) == search.owner && MessageBoxText(window) == search.text) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A box over the sender's window with this text, if one is up.
+HWND FindOwnedBox(HWND owner, const wchar_t* text) {
+  OwnedBoxSearch search = {owner, text, nullptr};
+  EnumWindows(MatchOwnedBox, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class RealSenderTest : public EndToEndTest {
+ protected:
+  // The toolbar's work folder under its temp path (which ends with a separator).
+  std::wstring Work() const { return temp_ + L"\\\\" + Wide(kWorkFolderName); }
+
+  // The work folder's files as they are now, into a folder of the test; the lock the sender
+  // holds stays behind (it is no part of the job).
+  std::wstring CopyOfWork() {
+    const std::wstring copy = root_ + L"\\work-before-send";
+    CreateDirectoryW(copy.c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((Work() + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return copy;
+    do {
+      const std::wstring name = found.cFileName;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+          lstrcmpiW(name.c_str(), Wide(sender::kLockFileName).c_str()) == 0) {
+        continue;
+      }
+      EXPECT_TRUE(CopyFileW((Work() + L"\\" + name).c_str(), (copy + L"\\" + name).c_str(), FALSE))
+          << Narrow(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return copy;
+  }
+};
+
+std::vector<Case> RealSenderCases() {
+  std::vector<Case> cases;
+  for (Case c : ReadCases()) {
+    if (c.name != "cut" && c.name != "contour-three-segments") continue;
+    c.realSenders = true;
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+TEST_P(RealSenderTest, TheSenderStartedSendsWhatTheSessionSendsForTheFolderLeft) {
+  const bool strips = GetParam().command == "contour";
+  LoopbackCutter cutter;
+  // The port saved before the click, as a user who set it once has it.
+  ASSERT_TRUE(CreateDirectoryW(Work().c_str(), nullptr));
+  std::ofstream(std::filesystem::path(Work() + L"\\Config.ini"), std::ios::binary)
+      << "[SENDER]\r\nPORT=" << cutter.Port() << "\r\n";
+  StartToolbar();
+  RunCommand();
+  if (HasFatalFailure()) return;
+
+  // Dialog 102 of the sender the command started.
+  HWND dialog = WaitFor<HWND>([] { return FindWindowW(L"#32770", L"Kerfline-CUT"); });
+  ASSERT_NE(dialog, nullptr) << "no sender window: " << Situation() << "; messages: " << messages_;
+  HWND send = GetDlgItem(dialog, senddialog::kSend);
+  ASSERT_TRUE(WaitFor<bool>([&] { return IsWindowEnabled(send) != FALSE; }))
+      << "Send never became live";
+  const std::string expected = sender::SessionBytes(
+      Narrow(CopyOfWork()), strips ? JobChoice::kMultiSegment : JobChoice::kSingle);
+  ASSERT_FALSE(expected.empty());
+
+  PostMessageW(send, BM_CLICK, 0, 0);
+  HWND progress = GetDlgItem(dialog, senddialog::kProgressText);
+  int answered = 0;
+  bool sent = false;
+  for (const auto end = Clock::now() + 120s; !sent && Clock::now() < end;) {
+    if (HWND box = FindOwnedBox(dialog, L"Mark detection finished ?")) {
+      PostMessageW(box, WM_COMMAND, IDYES, 0);
+      ASSERT_TRUE(WaitFor<bool>([&] { return !IsWindow(box); })) << "the question stayed";
+      ++answered;
+    }
+    sent = WindowText(progress).rfind(L"Sent ", 0) == 0;
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(sent) << Narrow(WindowText(progress)) << "; " << answered << " questions answered";
+  EXPECT_EQ(answered, strips ? 3 : 0);
+  const std::string received = cutter.Received();
+  if (received != expected) {
+    const auto [differs, ignored] =
+        std::mismatch(expected.begin(), expected.end(), received.begin(), received.end());
+    ADD_FAILURE() << "the cutter's bytes differ from byte " << (differs - expected.begin())
+                  << " of " << expected.size() << " (received " << received.size()
+                  << ")\n--- expected:\n"
+                  << Shown(expected) << "\n--- received:\n"
+                  << Shown(received);
+  }
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitFor<bool>([&] { return !IsWindow(dialog); })) << "the sender did not close";
+  // The job reached the cutter: its files are gone, the settings stay (and the lock's file,
+  // which is no one's once its holder is gone).
+  std::map<std::string, std::string> left;
+  ReadTree(Work(), "", left);
+  left.erase(sender::kLockFileName);
+  std::string names;
+  for (const auto& file : left) names += file.first + " ";
+  EXPECT_EQ(names, "Config.ini ");
+  CloseToolbar();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealSenderTest, ::testing::ValuesIn(RealSenderCases()));
 
 }  // namespace
 }  // namespace kerfline::testing

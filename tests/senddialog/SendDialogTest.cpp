@@ -216,6 +216,7 @@ TEST(SendDialog, KerflineMultiAsksBeforeEachStripAndSendsWhatTheSessionSends) {
     EXPECT_FALSE(window.view[kSend].enabled);
     EXPECT_TRUE(window.view[kPortType].enabled);
     EXPECT_FALSE(window.view.closed);
+    EXPECT_FALSE(window.dialog->OpenFailed());
   }
 }
 
@@ -575,6 +576,7 @@ TEST(SendDialog, AFolderThatCannotBeSentFromIsItsMessageAndTheWindowCloses) {
     EXPECT_EQ(window.view.messages, std::vector<std::string>{std::string(SenderMessage(c.message))})
         << c.name;
     EXPECT_TRUE(window.view.closed) << c.name;
+    EXPECT_TRUE(window.dialog->OpenFailed()) << c.name;
     held.reset();
   }
 }

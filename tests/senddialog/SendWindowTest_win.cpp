@@ -16,6 +16,7 @@
 #include "senddialog/win32/SendWindow.h"
 #include "sender/SendSession.h"
 #include "tests/sender/SenderTestSupport.h"
+#include "tests/sender/SessionBytes.h"
 #include "tests/support/LoopbackCutter.h"
 #include "tests/support/Screenshot_win.h"
 #include "tests/support/WindowDriver_win.h"
@@ -88,40 +89,9 @@ bool Answer(HWND dialog, const std::wstring& text, int command) {
 
 void Click(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
-// A line to a memory the test reads after the session has let go of the line.
-class LineTo final : public sender::Transport {
- public:
-  explicit LineTo(sender::MemoryTransport& memory) : memory_(memory) {}
-  size_t Write(std::string_view bytes, sender::CancelToken* cancel) override {
-    return memory_.Write(bytes, cancel);
-  }
-  size_t WriteLast(std::string_view bytes, std::chrono::milliseconds grace) override {
-    return memory_.WriteLast(bytes, grace);
-  }
-  bool Deliver(sender::CancelToken* cancel) override { return memory_.Deliver(cancel); }
-  bool Finish(sender::CancelToken* cancel) override { return memory_.Finish(cancel); }
-  bool Abandon(std::chrono::milliseconds grace) noexcept override { return memory_.Abandon(grace); }
-  uint64_t BytesTaken() const override { return memory_.BytesTaken(); }
-  const std::string& Name() const override { return memory_.Name(); }
-
- private:
-  sender::MemoryTransport& memory_;
-};
-
-// What SendSession sends for the folder as it is, with its saved settings, onto a line in
-// memory: the first `parts` parts (all when -1), the rest refused. Nothing is deleted.
+// What SendSession sends for the folder as it is, with its saved settings.
 std::string SessionBytes(const WorkFolder& work, JobChoice choice, int32_t parts = -1) {
-  auto session = sender::SendSession::OpenWorkFolder(SystemPlatform(), work.folder.Path(), choice);
-  session->Choose({});
-  session->Plan();
-  sender::MemoryTransport memory;
-  session->UseLine(std::make_unique<LineTo>(memory));
-  sender::CancelToken cancel;
-  const int32_t count = parts < 0 ? session->PartCount() : parts;
-  for (int32_t k = 0; k < count; ++k) session->SendPart(k, cancel);
-  if (count < session->PartCount()) session->StopBefore(count, sender::SendOutcome::kRefused);
-  session->End(true);
-  return memory.received;
+  return sender::SessionBytes(work.folder.Path(), choice, parts);
 }
 
 class SendWindowTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/WindowDriver_win.h"
 
@@ -142,6 +143,66 @@ TEST_P(SenderProgramTest, AMissingOrBrokenGlossaIsABoxNamingTheFileAndTheReason)
     EXPECT_EQ(ExitCode(), 1u) << "the program ends, it does not crash";
     CloseHandle(process_.hProcess);
     CloseHandle(process_.hThread);
+    process_ = {};
+  }
+}
+
+// A box of the process with a text (dialog 102 has none of its own at 0xFFFF).
+struct TextBoxSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTextBox(HWND window, LPARAM parameter) {
+  auto& search = *reinterpret_cast<TextBoxSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (owner == search.process && IsWindowVisible(window) && std::wstring(name) == L"#32770" &&
+      !MessageBoxText(window).empty()) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST_P(SenderProgramTest, AFolderThatCannotBeSentFromIsItsBoxThenExitCode2) {
+  struct Case {
+    const char* what;
+    std::vector<const wchar_t*> removed;  // from the work folder
+    bool locked;                          // another sender holds the folder
+    const wchar_t* text;                  // the box's text begins so
+  };
+  const Case cases[] = {
+      {"no Config.ini (105)", {L"Config.ini"}, false, L"Lack \"Kerfline\""},
+      {"no job (106)", {L"Bladesend1.tmp", L"MS.plt", L"f1.plt"}, false, L"Lack PLT file"},
+      {"a second sender (104)", {}, true, L"Another \"Kerfline\" has been lunched"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();  // a program folder and work folder afresh for each
+    ASSERT_TRUE(CopyFileW((OwnFolder() + L"\\Glossa.dll").c_str(), Glossa().c_str(), FALSE));
+    for (const wchar_t* name : c.removed) DeleteFileW((work_ + L"\\" + name).c_str());
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    if (c.locked) {
+      lock = CreateFileW((work_ + L"\\Bladesend.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    }
+    Start();
+    HWND box = WaitFor<HWND>([&] {
+      TextBoxSearch search = {process_.dwProcessId, nullptr};
+      EnumWindows(MatchTextBox, reinterpret_cast<LPARAM>(&search));
+      return search.found;
+    });
+    ASSERT_NE(box, nullptr);
+    const std::wstring text = MessageBoxText(box);
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << Narrow(text);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(ExitCode(), 2u) << "the window closed on the folder's message";
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    TearDown();
     process_ = {};
   }
 }
