@@ -92,8 +92,7 @@ fuzz() {
 run_tests() {
   ctest --test-dir build/native --output-on-failure -j "$jobs"
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L unit
-  # The window tests share one screen and run one at a time (RUN_SERIAL); the rest side by side.
-  with_wine ctest --test-dir build/win64 --output-on-failure --timeout 300 -j "$jobs"
+  with_wine ctest --test-dir build/win64 --output-on-failure --timeout 300
 }
 
 demo() {
