@@ -158,6 +158,15 @@ class ProgramTest : public ::testing::Test {
     return WaitFor<HWND>([&] { return FindWindowOf(process_.dwProcessId, L"#32768"); },
                          milliseconds);
   }
+  // Clicks the help button and waits for its menu. A synthetic click the X server lets go of on
+  // a loaded machine is clicked again, twice at most; a toolbar that opens no menu still fails.
+  HWND ClickForPopupMenu() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Click(Image(4));
+      if (HWND menu = PopupMenu(7000)) return menu;
+    }
+    return nullptr;
+  }
   HWND FindMessageBox() {
     return WaitFor<HWND>([&] { return FindWindowOf(process_.dwProcessId, L"#32770"); });
   }
@@ -381,8 +390,7 @@ TEST_F(ProgramTest, EachHelpItemStartsItsTutorialOrOpensItsPage) {
     SCOPED_TRACE(c.started);
     // A click of its own, not the second half of a double click with the one before.
     if (seen > 0) Sleep(GetDoubleClickTime() + 50);
-    Click(Image(4));
-    HWND menu = PopupMenu();
+    HWND menu = ClickForPopupMenu();
     ASSERT_NE(menu, nullptr) << Situation();
     PressKeys(c.keys);
     std::vector<std::string> log;
@@ -401,8 +409,7 @@ TEST_F(ProgramTest, EachHelpItemStartsItsTutorialOrOpensItsPage) {
 TEST_F(ProgramTest, AMissingTutorialIsReportedAndTheToolbarGoesOn) {
   ASSERT_TRUE(DeleteFileW((folder_ + L"\\lesson4.exe").c_str()));
   StartToolbar();
-  Click(Image(4));
-  ASSERT_NE(PopupMenu(), nullptr);
+  ASSERT_NE(ClickForPopupMenu(), nullptr);
   PressKeys(L"v>vvv\r");
   HWND box = FindMessageBox();
   ASSERT_NE(box, nullptr);
