@@ -2,6 +2,8 @@
 #include "sender/SendSession.h"
 
 #include <filesystem>
+#include <set>
+#include <string_view>
 #include <system_error>
 
 #include "jobs/Names.h"
@@ -63,44 +65,34 @@ std::unique_ptr<SendSession> SendSession::OpenFiles(const std::vector<std::strin
 }
 
 void SendSession::Choose(const SendChoices& choices) {
-  const auto take = [](const auto& choice, auto& into) {
-    if (choice) into = *choice;
+  // Each choice made replaces its saved value, and with it any problem the saved value had.
+  std::set<std::string_view> replaced;
+  const auto take = [&](std::string_view key, const auto& choice, auto& into) {
+    if (!choice) return;
+    into = *choice;
+    replaced.insert(key);
   };
-  take(choices.port, settings_.port);
-  take(choices.baud, settings_.line.baud);
-  take(choices.flow, settings_.line.flow);
-  take(choices.tcpEndOnAcknowledge, settings_.line.tcpEndOnAcknowledge);
-  take(choices.stallTimeout, settings_.line.stallTimeout);
-  take(choices.connectTimeout, settings_.line.connectTimeout);
+  take(keys::kPort, choices.port, settings_.port);
+  take(keys::kBaud, choices.baud, settings_.line.baud);
+  take(keys::kFlow, choices.flow, settings_.line.flow);
+  take(keys::kTcpAcknowledge, choices.tcpEndOnAcknowledge, settings_.line.tcpEndOnAcknowledge);
+  // Not saved: timeouts are the caller's alone.
+  take({}, choices.stallTimeout, settings_.line.stallTimeout);
+  take({}, choices.connectTimeout, settings_.line.connectTimeout);
   SendOptions& send = settings_.send;
-  take(choices.knifeOffsetMm, send.knifeOffsetMm);
-  take(choices.overcutMm, send.overcutMm);
-  take(choices.turnKnife, send.turnKnife);
-  take(choices.alignCut, send.alignCut);
-  take(choices.alignCutMm, send.alignCutMm);
-  take(choices.alignGapMm, send.alignGapMm);
-  take(choices.rotate, send.rotate);
-  take(choices.advance, send.advance);
-  take(choices.unitsPerInchX, send.unitsPerInchX);
-  take(choices.unitsPerInchY, send.unitsPerInchY);
+  take(keys::kKnifeOffset, choices.knifeOffsetMm, send.knifeOffsetMm);
+  take(keys::kOvercut, choices.overcutMm, send.overcutMm);
+  take(keys::kTurnKnife, choices.turnKnife, send.turnKnife);
+  take(keys::kAlignCut, choices.alignCut, send.alignCut);
+  take(keys::kAlignCutLength, choices.alignCutMm, send.alignCutMm);
+  take(keys::kAlignCutGap, choices.alignGapMm, send.alignGapMm);
+  take(keys::kRotate, choices.rotate, send.rotate);
+  take(keys::kAdvance, choices.advance, send.advance);
+  take(keys::kXUnits, choices.unitsPerInchX, send.unitsPerInchX);
+  take(keys::kYUnits, choices.unitsPerInchY, send.unitsPerInchY);
 
-  // A saved value that a choice replaced is no longer a problem.
-  const auto chosen = [&](const std::string& key) {
-    return (key == keys::kPort && choices.port) || (key == keys::kBaud && choices.baud) ||
-           (key == keys::kFlow && choices.flow) ||
-           (key == keys::kTcpAcknowledge && choices.tcpEndOnAcknowledge) ||
-           (key == keys::kKnifeOffset && choices.knifeOffsetMm) ||
-           (key == keys::kOvercut && choices.overcutMm) ||
-           (key == keys::kTurnKnife && choices.turnKnife) ||
-           (key == keys::kAlignCut && choices.alignCut) ||
-           (key == keys::kAlignCutLength && choices.alignCutMm) ||
-           (key == keys::kAlignCutGap && choices.alignGapMm) ||
-           (key == keys::kRotate && choices.rotate) || (key == keys::kAdvance && choices.advance) ||
-           (key == keys::kXUnits && choices.unitsPerInchX) ||
-           (key == keys::kYUnits && choices.unitsPerInchY);
-  };
   for (const SettingProblem& problem : problems_) {
-    if (chosen(problem.key)) continue;
+    if (replaced.contains(problem.key)) continue;
     throw SenderError(0,
                       settingsPath_ + " [" + kSettingsSection + "] " + problem.key + "=" +
                           problem.value + ": " + problem.reason,
