@@ -44,10 +44,14 @@ inline std::string DecimalText(int64_t value) {
   return text;
 }
 
-// A number that need not be whole, as short as reads back to the same double: "0.25", "1016".
+// A number that need not be whole, in plain decimals as short as reads back to the same double:
+// "0.25", "1016", "100000" (never "1e+05", which a settings file or an edit box should not
+// show). Only a value too long for plain decimals is written with an exponent.
 inline std::string FractionText(double value) {
-  char digits[32];
-  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  char digits[64];
+  auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+  if (written.ec != std::errc()) written = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, written.ptr);
 }
 
 }  // namespace kerfline

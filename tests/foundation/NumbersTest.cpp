@@ -50,5 +50,13 @@ TEST(NumbersTest, DecimalTextHasSignOnlyWhenNegative) {
   EXPECT_EQ(DecimalText(INT64_MIN), "-9223372036854775808");
 }
 
+// Settings files and edit boxes show these: plain decimals, as short as read back the same.
+TEST(NumbersTest, FractionTextIsPlainDecimals) {
+  const std::pair<double, const char*> cases[] = {
+      {0.25, "0.25"}, {1016, "1016"},      {100000, "100000"}, {4000000, "4000000"},
+      {-0.5, "-0.5"}, {1e-7, "0.0000001"}, {1e300, "1e+300"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(FractionText(value), text) << text;
+}
+
 }  // namespace
 }  // namespace kerfline
