@@ -82,9 +82,14 @@ std::optional<double> Millimetres(std::string_view text, double most) {
   return value;
 }
 
+std::string UnitsRangeText() {
+  return "a number from " + FractionText(sender::kUnitsPerInchRange.least) + " to " +
+         FractionText(sender::kUnitsPerInchRange.most);
+}
+
 std::optional<double> UnitsPerInch(std::string_view text) {
   const auto value = Number(text);
-  if (!value || *value < 1 || *value > 100000) return std::nullopt;
+  if (!value || !sender::kUnitsPerInchRange.Holds(*value)) return std::nullopt;
   return value;
 }
 
@@ -164,8 +169,8 @@ std::string FailureText(const std::exception& failure) {
   return failure.what();
 }
 
-constexpr double kMostKnifeOffsetMm = 10;
-constexpr double kMostOvercutMm = 100;
+constexpr double kMostKnifeOffsetMm = sender::kKnifeOffsetRangeMm.most;
+constexpr double kMostOvercutMm = sender::kLengthRangeMm.most;
 
 }  // namespace
 
@@ -422,8 +427,8 @@ std::optional<SendChoices> SendDialog::WindowChoices(std::string& problem) const
   if (checked(kKnifeOffset)) {
     const auto mm = Millimetres(text(kKnifeOffsetValue), kMostKnifeOffsetMm);
     if (!mm) {
-      return refuse("Knife Offset takes millimetres above 0 and up to 10, not " +
-                    Quoted(text(kKnifeOffsetValue)));
+      return refuse("Knife Offset takes millimetres above 0 and up to " +
+                    FractionText(kMostKnifeOffsetMm) + ", not " + Quoted(text(kKnifeOffsetValue)));
     }
     choices.knifeOffsetMm = *mm;
   } else {
@@ -433,8 +438,8 @@ std::optional<SendChoices> SendDialog::WindowChoices(std::string& problem) const
   if (checked(kOvercut)) {
     const auto mm = Millimetres(text(kOvercutValue), kMostOvercutMm);
     if (!mm) {
-      return refuse("Overcut takes millimetres above 0 and up to 100, not " +
-                    Quoted(text(kOvercutValue)));
+      return refuse("Overcut takes millimetres above 0 and up to " + FractionText(kMostOvercutMm) +
+                    ", not " + Quoted(text(kOvercutValue)));
     }
     choices.overcutMm = *mm;
   } else {
@@ -444,11 +449,11 @@ std::optional<SendChoices> SendDialog::WindowChoices(std::string& problem) const
   choices.advance = checked(kAdvance);
   const auto x = UnitsPerInch(text(kXUnits));
   if (!x) {
-    return refuse("X Units per Inch takes a number from 1 to 100000, not " + Quoted(text(kXUnits)));
+    return refuse("X Units per Inch takes " + UnitsRangeText() + ", not " + Quoted(text(kXUnits)));
   }
   const auto y = UnitsPerInch(text(kYUnits));
   if (!y) {
-    return refuse("Y Units per Inch takes a number from 1 to 100000, not " + Quoted(text(kYUnits)));
+    return refuse("Y Units per Inch takes " + UnitsRangeText() + ", not " + Quoted(text(kYUnits)));
   }
   choices.unitsPerInchX = *x;
   choices.unitsPerInchY = *y;

@@ -35,14 +35,16 @@ class SectionReader {
     return std::string(buffer, got);
   }
 
-  void Number(const char* key, double min, double max, double& into) {
+  void Number(const char* key, ValueRange range, double& into) {
     const auto text = Value(key);
     if (!text) return;
     double value = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
     if (error != std::errc() || end != text->data() + text->size() || !std::isfinite(value) ||
-        value < min || value > max) {
-      Problem(key, *text, "takes a number from " + FractionText(min) + " to " + FractionText(max));
+        !range.Holds(value)) {
+      Problem(
+          key, *text,
+          "takes a number from " + FractionText(range.least) + " to " + FractionText(range.most));
       return;
     }
     into = value;
@@ -84,7 +86,7 @@ SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
     }
   }
   double baud = settings.line.baud;
-  read.Number(keys::kBaud, 50, 4000000, baud);
+  read.Number(keys::kBaud, kBaudRange, baud);
   if (baud != std::floor(baud)) {
     read.Problem(keys::kBaud, FractionText(baud), "takes a whole number");
   } else {
@@ -99,16 +101,16 @@ SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
   }
   read.Switch(keys::kTcpAcknowledge, settings.line.tcpEndOnAcknowledge);
   SendOptions& send = settings.send;
-  read.Number(keys::kKnifeOffset, 0, 10, send.knifeOffsetMm);
-  read.Number(keys::kOvercut, 0, 100, send.overcutMm);
+  read.Number(keys::kKnifeOffset, kKnifeOffsetRangeMm, send.knifeOffsetMm);
+  read.Number(keys::kOvercut, kLengthRangeMm, send.overcutMm);
   read.Switch(keys::kTurnKnife, send.turnKnife);
   read.Switch(keys::kAlignCut, send.alignCut);
-  read.Number(keys::kAlignCutLength, 0, 100, send.alignCutMm);
-  read.Number(keys::kAlignCutGap, 0, 100, send.alignGapMm);
+  read.Number(keys::kAlignCutLength, kLengthRangeMm, send.alignCutMm);
+  read.Number(keys::kAlignCutGap, kLengthRangeMm, send.alignGapMm);
   read.Switch(keys::kRotate, send.rotate);
   read.Switch(keys::kAdvance, send.advance);
-  read.Number(keys::kXUnits, 1, 100000, send.unitsPerInchX);
-  read.Number(keys::kYUnits, 1, 100000, send.unitsPerInchY);
+  read.Number(keys::kXUnits, kUnitsPerInchRange, send.unitsPerInchX);
+  read.Number(keys::kYUnits, kUnitsPerInchRange, send.unitsPerInchY);
   return saved;
 }
 

@@ -30,6 +30,16 @@ inline constexpr const char* kXUnits = "XUNITS";
 inline constexpr const char* kYUnits = "YUNITS";
 }  // namespace keys
 
+// The values each setting takes, wherever it is set: Config.ini, the command line, the window.
+struct ValueRange {
+  double least, most;
+  bool Holds(double value) const { return value >= least && value <= most; }
+};
+inline constexpr ValueRange kBaudRange{50, 4000000};
+inline constexpr ValueRange kKnifeOffsetRangeMm{0, 10};
+inline constexpr ValueRange kLengthRangeMm{0, 100};  // overcut, the alignment cut and its gap
+inline constexpr ValueRange kUnitsPerInchRange{1, 100000};
+
 // The longest value a key may hold; a longer one is refused, never cut and used.
 inline constexpr size_t kMostSettingChars = 511;
 

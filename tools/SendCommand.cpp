@@ -216,7 +216,7 @@ std::optional<std::pair<double, double>> ParseUnits(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
     if (error != std::errc() || end != part.data() + part.size() || !std::isfinite(value) ||
-        value < 1 || value > 100000) {
+        !kUnitsPerInchRange.Holds(value)) {
       return std::nullopt;
     }
     return value;
@@ -337,8 +337,9 @@ int Send(const SendArgs& args, FailureReport& report) {
   }
   const std::optional<SendChoices> choices = ChoicesOf(args);
   if (!choices) {
-    return UsageFailure("--units-per-inch takes X or X,Y from 1 to 100000, not " +
-                        args.unitsPerInch);
+    return UsageFailure("--units-per-inch takes X or X,Y from " +
+                        FractionText(kUnitsPerInchRange.least) + " to " +
+                        FractionText(kUnitsPerInchRange.most) + ", not " + args.unitsPerInch);
   }
   if (args.saveSettings && workFolder.empty()) {
     return UsageFailure("--save-settings needs a work folder");
@@ -413,23 +414,25 @@ Command AddSendCommand(CLI::App& tool) {
                                    : "takes serial:DEVICE, tcp:HOST:PORT or file:PATH, not " + text;
           },
           "PORT"));
-  args->baudOption = parser->add_option("--baud", args->baud)->check(WholeNumber(50, 4000000));
+  args->baudOption = parser->add_option("--baud", args->baud)
+                         ->check(WholeNumber(static_cast<int64_t>(kBaudRange.least),
+                                             static_cast<int64_t>(kBaudRange.most)));
   args->flowOption =
       parser->add_option("--flow", args->flow)->check(CLI::IsMember({"none", "xonxoff", "rtscts"}));
   args->knifeOption = parser->add_option("--knife-offset-mm", args->knifeOffset)
                           ->check(FiniteNumber())
-                          ->check(CLI::Range(0.0, 10.0));
+                          ->check(CLI::Range(kKnifeOffsetRangeMm.least, kKnifeOffsetRangeMm.most));
   args->overcutOption = parser->add_option("--overcut-mm", args->overcut)
                             ->check(FiniteNumber())
-                            ->check(CLI::Range(0.0, 100.0));
+                            ->check(CLI::Range(kLengthRangeMm.least, kLengthRangeMm.most));
   args->turnOption = parser->add_flag("--turn-knife,!--no-turn-knife", args->turnKnife);
   args->alignOption = parser->add_flag("--align-cut,!--no-align-cut", args->alignCut);
   args->alignLengthOption = parser->add_option("--align-cut-mm", args->alignCutMm)
                                 ->check(FiniteNumber())
-                                ->check(CLI::Range(0.0, 100.0));
+                                ->check(CLI::Range(kLengthRangeMm.least, kLengthRangeMm.most));
   args->alignGapOption = parser->add_option("--align-gap-mm", args->alignGapMm)
                              ->check(FiniteNumber())
-                             ->check(CLI::Range(0.0, 100.0));
+                             ->check(CLI::Range(kLengthRangeMm.least, kLengthRangeMm.most));
   args->rotateOption = parser->add_flag("--rotate,!--no-rotate", args->rotate);
   args->advanceOption = parser->add_flag("--advance,!--no-advance", args->advance);
   args->unitsOption = parser->add_option("--units-per-inch", args->unitsPerInch);
