@@ -16,6 +16,7 @@
 #include "sender/SendSession.h"
 #include "sender/SenderLock.h"
 #include "tests/sender/SenderTestSupport.h"
+#include "tests/sender/SessionBytes.h"
 
 namespace kerfline::senddialog {
 namespace {
@@ -95,10 +96,10 @@ class InlineWorker final : public SendWorker {
 
 // A line to a memory the test keeps after the session closed it; at a byte count it can stand
 // for the user's click that comes while the bytes go (Cannel, the close box).
-class LineInMemory final : public sender::Transport {
+class LineInMemory final : public sender::LineTo {
  public:
   LineInMemory(MemoryTransport& memory, size_t clickAt, std::function<void()> click)
-      : memory_(memory), clickAt_(clickAt), click_(std::move(click)) {}
+      : LineTo(memory), memory_(memory), clickAt_(clickAt), click_(std::move(click)) {}
 
   size_t Write(std::string_view bytes, CancelToken* cancel) override {
     const size_t before = memory_.received.size();
@@ -108,14 +109,6 @@ class LineInMemory final : public sender::Transport {
     if (cancel && cancel->Cancelled()) return taken;
     return taken + memory_.Write(bytes.substr(clickAt_ - before), cancel);
   }
-  size_t WriteLast(std::string_view bytes, std::chrono::milliseconds grace) override {
-    return memory_.WriteLast(bytes, grace);
-  }
-  bool Deliver(CancelToken* cancel) override { return memory_.Deliver(cancel); }
-  bool Finish(CancelToken* cancel) override { return memory_.Finish(cancel); }
-  bool Abandon(std::chrono::milliseconds grace) noexcept override { return memory_.Abandon(grace); }
-  uint64_t BytesTaken() const override { return memory_.BytesTaken(); }
-  const std::string& Name() const override { return memory_.Name(); }
 
  private:
   MemoryTransport& memory_;

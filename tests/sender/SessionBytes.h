@@ -15,7 +15,7 @@
 namespace kerfline::sender {
 
 // A line to a memory the caller reads after the session has let go of the line.
-class LineTo final : public Transport {
+class LineTo : public Transport {
  public:
   explicit LineTo(MemoryTransport& memory) : memory_(memory) {}
   size_t Write(std::string_view bytes, CancelToken* cancel) override {
