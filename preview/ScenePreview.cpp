@@ -86,12 +86,10 @@ class SceneSvg : public SvgDocument {
 ScenePicture DrawScene(const sender::PreviewScene& scene, const ScenePictureOptions& options) {
   ScenePicture picture;
   const PlotBox& drawn = scene.extent;
-  const int64_t span = std::max(drawn.right - drawn.left, drawn.top - drawn.bottom);
-  // Sizes follow the drawing as in the file preview; the margins hold the strips' names on the
-  // left and the seams' places on the right, or above for the seams of a turned job.
-  const int64_t unit = std::max<int64_t>(2, span / 1000);
-  const int64_t fontSize = unit * 8;
-  const int64_t margin = fontSize * 5;
+  // Sizes follow the drawing as in the file preview; the right margin holds the seams' places,
+  // or the top one for the seams of a turned job.
+  const PictureScale scale(drawn);
+  const int64_t unit = scale.unit, fontSize = scale.fontSize, margin = scale.margin;
   const bool across = !scene.seams.empty() && !scene.rotated;
   const int64_t rightMargin = across ? fontSize * 6 : margin;
   picture.view = {drawn.left - margin, drawn.bottom - margin, drawn.right + rightMargin,

@@ -259,12 +259,9 @@ Preview DrawPreview(const std::vector<PreviewJob>& jobs, const PreviewOptions& o
     extent.Add(extent.Box().left, boundary.y);
   }
   const PlotBox drawn = extent.Box();
-  const int64_t span = std::max(drawn.right - drawn.left, drawn.top - drawn.bottom);
-  // Line widths and text follow the drawing's size, so that a picture of any size reads alike;
-  // the margins hold the strips' names on the left and the boundaries' heights on the right.
-  const int64_t unit = std::max<int64_t>(2, span / 1000);
-  const int64_t fontSize = unit * 8;
-  const int64_t margin = fontSize * 5;
+  // The right margin holds the boundaries' heights.
+  const PictureScale scale(drawn);
+  const int64_t unit = scale.unit, fontSize = scale.fontSize, margin = scale.margin;
   int64_t rightMargin = margin;
   for (const StripBoundary& boundary : preview.boundaries) {
     const auto cut = cutHeights.find(boundary.below);

@@ -1,6 +1,7 @@
 // What both pictures write the same way: colours, escaped text, attributes of whole numbers, the document's start.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,17 @@ inline std::string_view BaseName(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
+
+// Line widths and text that follow the drawing's size, so that a picture of any size reads
+// alike; the margin holds the strips' names beside the drawing.
+struct PictureScale {
+  explicit PictureScale(const PlotBox& drawn)
+      : unit(std::max<int64_t>(
+            2, std::max(drawn.right - drawn.left, drawn.top - drawn.bottom) / 1000)),
+        fontSize(unit * 8),
+        margin(fontSize * 5) {}
+  int64_t unit, fontSize, margin;
+};
 
 // An SVG document written front to back, y flipped so that plotter y grows upwards.
 class SvgDocument {
