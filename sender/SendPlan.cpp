@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <utility>
 
 #include "platform/Numbers.h"
 #include "sender/Arcs.h"
@@ -496,8 +498,19 @@ SentPart WritePart(const PlannedPart& part, const SendOptions& options) {
     writer.Command(line.text);
   }
   const std::vector<Element>& path = part.path;
+  bool cutterSet = false;
   for (size_t i = 0; i < path.size(); ++i) {
     const Element& element = path[i];
+    if (!cutterSet && element.kind != Element::Kind::kCommand) {
+      cutterSet = true;
+      for (const auto& [name, value] : {std::pair{"VS", options.speedCmPerS},
+                                        std::pair{"FS", options.forceGrams}}) {
+        if (value <= 0) continue;
+        std::string command(name);
+        AppendDecimal(command, value);
+        writer.Command(command);
+      }
+    }
     switch (element.kind) {
       case Element::Kind::kCommand:
         writer.Command(element.command);

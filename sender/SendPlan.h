@@ -45,6 +45,10 @@ inline constexpr double kAlignCutOffsets = 10;
 //      a unit off);
 //   4. advance: after the job a pen-up move feeds past it by the job's length plus a margin;
 //   5. units per inch: the cutter's units, rounded to whole numbers here, at the end.
+// Speed and force are no transform: the writer puts the cutter's VS and FS before each part's
+// first pen move, after the commands the part sets the cutter up with (an IN there would set
+// them back to the cutter's own), since each strip is cut after its own mark detection and the
+// cutter may have re-homed or been set by hand in between.
 struct SendOptions {
   bool rotate = false;
   double overcutMm = 0;
@@ -56,6 +60,8 @@ struct SendOptions {
   bool advance = false;
   double unitsPerInchX = kFileUnitsPerInch;
   double unitsPerInchY = kFileUnitsPerInch;
+  int32_t speedCmPerS = 0;  // VS; 0: none sent
+  int32_t forceGrams = 0;   // FS; 0: none sent
   // Corners turning by more than this get an arc around the corner point; flatter ones a
   // straight join, whose error stays below the chord tolerance anyway.
   double arcAboveDegrees = 5.0;

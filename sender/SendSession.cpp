@@ -90,6 +90,8 @@ void SendSession::Choose(const SendChoices& choices) {
   take(keys::kAdvance, choices.advance, send.advance);
   take(keys::kXUnits, choices.unitsPerInchX, send.unitsPerInchX);
   take(keys::kYUnits, choices.unitsPerInchY, send.unitsPerInchY);
+  take(keys::kSpeed, choices.speedCmPerS, send.speedCmPerS);
+  take(keys::kForce, choices.forceGrams, send.forceGrams);
 
   for (const SettingProblem& problem : problems_) {
     if (replaced.contains(problem.key)) continue;

@@ -28,6 +28,7 @@ struct SendChoices {
   std::optional<bool> alignCut;
   std::optional<double> alignCutMm, alignGapMm;
   std::optional<double> unitsPerInchX, unitsPerInchY;
+  std::optional<int32_t> speedCmPerS, forceGrams;
   std::optional<std::chrono::milliseconds> stallTimeout, connectTimeout;
 };
 

@@ -50,6 +50,17 @@ class SectionReader {
     into = value;
   }
 
+  template <class Whole>
+  void WholeNumber(const char* key, ValueRange range, Whole& into) {
+    double value = static_cast<double>(into);
+    Number(key, range, value);
+    if (value != std::floor(value)) {
+      Problem(key, FractionText(value), "takes a whole number");
+      return;
+    }
+    into = static_cast<Whole>(value);
+  }
+
   template <class Flag>  // bool, or std::optional<bool> for a switch that may stay unset
   void Switch(const char* key, Flag& into) {
     const auto text = Value(key);
@@ -85,13 +96,7 @@ SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
       read.Problem(keys::kPort, *port, "takes serial:DEVICE, tcp:HOST:PORT or file:PATH");
     }
   }
-  double baud = settings.line.baud;
-  read.Number(keys::kBaud, kBaudRange, baud);
-  if (baud != std::floor(baud)) {
-    read.Problem(keys::kBaud, FractionText(baud), "takes a whole number");
-  } else {
-    settings.line.baud = static_cast<uint32_t>(baud);
-  }
+  read.WholeNumber(keys::kBaud, kBaudRange, settings.line.baud);
   if (const auto flow = read.Value(keys::kFlow)) {
     if (const auto parsed = ParseFlow(*flow)) {
       settings.line.flow = *parsed;
@@ -111,6 +116,8 @@ SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
   read.Switch(keys::kAdvance, send.advance);
   read.Number(keys::kXUnits, kUnitsPerInchRange, send.unitsPerInchX);
   read.Number(keys::kYUnits, kUnitsPerInchRange, send.unitsPerInchY);
+  read.WholeNumber(keys::kSpeed, kSpeedRangeCmPerS, send.speedCmPerS);
+  read.WholeNumber(keys::kForce, kForceRangeGrams, send.forceGrams);
   return saved;
 }
 
@@ -133,6 +140,8 @@ bool SaveSenderSettings(Platform& platform, const std::string& path,
       {keys::kXUnits, FractionText(send.unitsPerInchX)},
       {keys::kYUnits, FractionText(send.unitsPerInchY)},
       {keys::kTcpAcknowledge, settings.line.tcpEndOnAcknowledge ? "1" : "0"},
+      {keys::kSpeed, DecimalText(send.speedCmPerS)},
+      {keys::kForce, DecimalText(send.forceGrams)},
   };
   bool all = true;
   for (const auto& [key, value] : values) {

@@ -28,6 +28,9 @@ inline constexpr const char* kRotate = "ROTATE";
 inline constexpr const char* kAdvance = "ADVANCE";
 inline constexpr const char* kXUnits = "XUNITS";
 inline constexpr const char* kYUnits = "YUNITS";
+// The cutter's own commands at each part's start.
+inline constexpr const char* kSpeed = "SPEED";  // cm/s; 0: not sent
+inline constexpr const char* kForce = "FORCE";  // grams; 0: not sent
 }  // namespace keys
 
 // The values each setting takes, wherever it is set: Config.ini, the command line, the window.
@@ -39,6 +42,12 @@ inline constexpr ValueRange kBaudRange{50, 4000000};
 inline constexpr ValueRange kKnifeOffsetRangeMm{0, 10};
 inline constexpr ValueRange kLengthRangeMm{0, 100};  // overcut, the alignment cut and its gap
 inline constexpr ValueRange kUnitsPerInchRange{1, 100000};
+// Whole numbers, 0 for none. The usual HPGL cutters' top speeds lie between 38 cm/s (HP's own
+// VS) and about 80 (Graphtec, the fast Chinese machines), their forces below 600 g; each cutter
+// holds a value beyond its own reach at its own limit. A value outside is a slip (mm/s for cm/s,
+// a force in another unit), refused before it reaches the knife.
+inline constexpr ValueRange kSpeedRangeCmPerS{0, 80};
+inline constexpr ValueRange kForceRangeGrams{0, 600};
 
 // The longest value a key may hold; a longer one is refused, never cut and used.
 inline constexpr size_t kMostSettingChars = 511;

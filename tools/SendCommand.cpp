@@ -33,7 +33,7 @@ constexpr std::string_view kSendUsage =
     "file:PATH\n"
     "         [--baud N] [--flow none|xonxoff|rtscts] [--knife-offset-mm R] [--overcut-mm L]\n"
     "         [--turn-knife] [--align-cut] [--align-cut-mm L] [--align-gap-mm G] [--rotate]\n"
-    "         [--units-per-inch X[,Y]] [--advance] [--yes]\n"
+    "         [--units-per-inch X[,Y]] [--advance] [--speed-cm-s V] [--force-grams F] [--yes]\n"
     "         [--save-settings] [--keep] [--stall-timeout-ms N] [--connect-timeout-ms N]\n"
     "         [--tcp-ack]\n"
     "\n"
@@ -63,6 +63,9 @@ constexpr std::string_view kSendUsage =
     "  --rotate                a quarter turn anticlockwise\n"
     "  --units-per-inch X[,Y]  the cutter's units (the files are 1016 per inch)\n"
     "  --advance               feed past the job (ADVANCE/LENGTH plus 10 mm) when it is done\n"
+    "  --speed-cm-s V          the cutter's speed (VS), 1 to 80 cm/s, sent before each part's\n"
+    "                          first move (default 0: none sent, the cutter's own)\n"
+    "  --force-grams F         the knife's force (FS), 1 to 600 g, sent likewise (default 0)\n"
     "  --no-turn-knife, --no-align-cut, --no-rotate, --no-advance, --no-tcp-ack\n"
     "                          turn a saved setting off\n"
     "  --yes                   answer yes before every strip\n"
@@ -94,11 +97,12 @@ struct SendArgs {
   bool turnKnife = false, rotate = false, advance = false, tcpAck = false, alignCut = true;
   double alignCutMm = 0, alignGapMm = 0;
   std::string unitsPerInch;
+  int32_t speed = 0, force = 0;
   bool yes = false, saveSettings = false, keep = false;
   int64_t stallMs = 30000, connectMs = 5000;
   CLI::Option *baudOption, *flowOption, *knifeOption, *overcutOption, *turnOption, *rotateOption,
       *advanceOption, *unitsOption, *stallOption, *connectOption, *tcpAckOption, *alignOption,
-      *alignLengthOption, *alignGapOption;
+      *alignLengthOption, *alignGapOption, *speedOption, *forceOption;
 };
 
 std::string WorkFolderDefault(Platform& platform) {
@@ -242,6 +246,8 @@ std::optional<SendChoices> ChoicesOf(const SendArgs& args) {
   if (args.alignGapOption->count()) choices.alignGapMm = args.alignGapMm;
   if (args.rotateOption->count()) choices.rotate = args.rotate;
   if (args.advanceOption->count()) choices.advance = args.advance;
+  if (args.speedOption->count()) choices.speedCmPerS = args.speed;
+  if (args.forceOption->count()) choices.forceGrams = args.force;
   if (args.unitsOption->count()) {
     const auto units = ParseUnits(args.unitsPerInch);
     if (!units) return std::nullopt;
@@ -436,6 +442,12 @@ Command AddSendCommand(CLI::App& tool) {
   args->rotateOption = parser->add_flag("--rotate,!--no-rotate", args->rotate);
   args->advanceOption = parser->add_flag("--advance,!--no-advance", args->advance);
   args->unitsOption = parser->add_option("--units-per-inch", args->unitsPerInch);
+  args->speedOption = parser->add_option("--speed-cm-s", args->speed)
+                          ->check(WholeNumber(static_cast<int64_t>(kSpeedRangeCmPerS.least),
+                                              static_cast<int64_t>(kSpeedRangeCmPerS.most)));
+  args->forceOption = parser->add_option("--force-grams", args->force)
+                          ->check(WholeNumber(static_cast<int64_t>(kForceRangeGrams.least),
+                                              static_cast<int64_t>(kForceRangeGrams.most)));
   args->tcpAckOption = parser->add_flag("--tcp-ack,!--no-tcp-ack", args->tcpAck);
   parser->add_flag("--yes", args->yes);
   parser->add_flag("--save-settings", args->saveSettings);

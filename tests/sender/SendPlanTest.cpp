@@ -315,6 +315,45 @@ TEST(SenderTransforms, MarkLinesGoFirstAndTheJobHeaderStays) {
   EXPECT_EQ(Sent(job, {}), "TB4000,2000,4400,800;SB0;PU400,800;PD800,800;SP0;PU;");
 }
 
+// Speed and force go before each part's first move, after its mark lines and after the commands
+// that set the cutter up (IN would undo them), before the alignment cut too; none by default.
+TEST(SenderTransforms, SpeedAndForceStartEveryPartThatMoves) {
+  SendOptions speed, force, both, knife;
+  speed.speedCmPerS = 30;
+  force.forceGrams = 80;
+  both.speedCmPerS = 80;
+  both.forceGrams = 600;
+  knife = both;
+  knife.knifeOffsetMm = 0.25;
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> parts;
+    SendOptions options;
+    std::string_view sent;
+  };
+  const Case cases[] = {
+      {"neither", {"IN;PU0,0;PD400,0;"}, {}, "IN;PU0,0;PD400,0;PU;"},
+      {"speed alone, after IN", {"IN;PU0,0;PD400,0;"}, speed, "IN;VS30;PU0,0;PD400,0;PU;"},
+      {"force alone", {"PU0,0;PD400,0;"}, force, "FS80;PU0,0;PD400,0;PU;"},
+      {"after the mark lines and the setup, once a part",
+       {"TB4000,2000,4400,800;\r\nSB0;\r\n;;IN;SP1;PU0,0;PD400,0;PU0,10;PD400,10;"},
+       both,
+       "TB4000,2000,4400,800;SB0;IN;SP1;VS80;FS600;PU0,0;PD400,0;PU0,10;PD400,10;PU;"},
+      {"every strip, but not one that never moves",
+       {"PU0,0;PD400,0;", "SP0;", "PU0,800;PD400,800;"},
+       both,
+       "VS80;FS600;PU0,0;PD400,0;PU;SP0;VS80;FS600;PU0,800;PD400,800;PU;"},
+      {"a job of one arc", {"PU0,0;PD;CI100;"}, speed, "VS30;PU0,0;CI100;"},
+      {"before the alignment cut", {"PU0,0;PD400,0;"}, knife,
+       "VS80;FS600;PU-170,-80;PD-70,-80;PU10,0;PD410,0;PU;"},
+  };
+  for (const Case& c : cases) {
+    Job job;
+    for (const std::string_view text : c.parts) job.parts.push_back(JobOf(text).parts.front());
+    EXPECT_EQ(Sent(job, c.options), c.sent) << c.name;
+  }
+}
+
 TEST(SenderTransforms, CompactOutput) {
   // Repeated pen commands merged, pen-up moves in a row reduced to the last, moves to where the
   // pen stands dropped, a dot kept.

@@ -259,6 +259,8 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   chosen.send.alignGapMm = 5;
   chosen.send.unitsPerInchX = 1000;
   chosen.send.unitsPerInchY = 1016;
+  chosen.send.speedCmPerS = 25;
+  chosen.send.forceGrams = 120;
   ASSERT_TRUE(SaveSenderSettings(platform, ini, chosen));
   const std::string saved = *TestFolder::Read(ini);
   EXPECT_TRUE(saved.starts_with(before)) << saved;
@@ -274,6 +276,10 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   EXPECT_FALSE(read.send.alignCut);
   EXPECT_EQ(read.send.alignCutMm, 3);
   EXPECT_EQ(read.send.alignGapMm, 5);
+  EXPECT_EQ(read.send.speedCmPerS, 25);
+  EXPECT_EQ(read.send.forceGrams, 120);
+  EXPECT_EQ(defaults.send.speedCmPerS, 0);
+  EXPECT_EQ(defaults.send.forceGrams, 0);
   // Turn knife saved as unset reads back unset; saved off, the cutter turns the blade itself.
   for (const std::optional<bool> turn : {std::optional<bool>(), std::optional<bool>(false)}) {
     chosen.send.turnKnife = turn;

@@ -84,6 +84,13 @@ for line in "tcp" "pty --xoff-after 1000 --hold-ms 200"; do
 done
 check "pty" "XOFF sent" 1 "$(grep -c 'paused it once with XOFF' "$scratch/port")"
 
+# Speed and force: each strip starts with them, all else as pinned.
+work=$(fresh speed)
+send "$work" --port "file:$scratch/speed.plt" "${options[@]}" --speed-cm-s 30 --force-grams 100
+check "speed" "exit status" 0 "$status"
+check "speed" "each strip sets the cutter" 3 "$(grep -o 'VS30;FS100;' "$scratch/speed.plt" | wc -l)"
+check "speed" "the rest as pinned" "$(sha256sum <"$pinned")" "$(sed 's/VS30;FS100;//g' "$scratch/speed.plt" | sha256sum)"
+
 # Saved settings are the next send's defaults; other sections stay.
 work=$(fresh saved)
 send "$work" --port "file:$scratch/saved-1.plt" "${options[@]}" --save-settings --keep
@@ -237,6 +244,13 @@ send "$work" --port "file:$scratch/x.plt" --turn-knife
 check "turn knife alone" "status" 2 "$status"
 send "$work" --port "file:$scratch/x.plt" --units-per-inch 0
 check "units" "status" 2 "$status"
+for wrong in "--speed-cm-s 81" "--speed-cm-s 2.5" "--force-grams 601" "--force-grams -1"; do
+  # shellcheck disable=SC2086
+  send "$work" --port "file:$scratch/x.plt" $wrong
+  check "$wrong" "status" 2 "$status"
+  check "$wrong" "names the option and its range" 1 \
+    "$(grep -c "^kerfline send: ${wrong% *}: takes a whole number from 0 to [86]00*, not ${wrong#* }\$" "$scratch/err")"
+done
 check "usage errors" "nothing sent, nothing deleted" "$(jobs "$scratch/job")" "$(jobs "$work")"
 
 timeout 10 "$kerfline" ports >/dev/null 2>&1
