@@ -1,8 +1,10 @@
 // One sender per work folder: a lock the system lets go of when its holder ends, however it ends.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kerfline::sender {
@@ -23,5 +25,9 @@ std::vector<std::string> ListSerialPorts();
 // Of a POSIX system's device names, the serial ports (ttyS, ttyUSB, ttyACM and a number), in a
 // natural order however many digits they have.
 std::vector<std::string> SerialDeviceNames(std::vector<std::string> names);
+// The same rule for any families of devices: each name a prefix and a number, in the prefixes'
+// order of letters, then the number's.
+std::vector<std::string> DeviceNamesInOrder(std::vector<std::string> names,
+                                            std::initializer_list<std::string_view> prefixes);
 
 }  // namespace kerfline::sender

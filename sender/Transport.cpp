@@ -81,14 +81,15 @@ std::optional<PortSpec> ParsePort(std::string_view text) {
   return port;
 }
 
-std::vector<std::string> SerialDeviceNames(std::vector<std::string> names) {
+std::vector<std::string> DeviceNamesInOrder(std::vector<std::string> names,
+                                            std::initializer_list<std::string_view> prefixes) {
   struct Found {
     std::string_view prefix;
     std::string name;
   };
   std::vector<Found> found;
   for (std::string& name : names) {
-    for (const std::string_view prefix : {"ttyS", "ttyUSB", "ttyACM"}) {
+    for (const std::string_view prefix : prefixes) {
       if (name.size() > prefix.size() && name.starts_with(prefix) &&
           std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
                       [](char c) { return c >= '0' && c <= '9'; })) {
@@ -107,6 +108,10 @@ std::vector<std::string> SerialDeviceNames(std::vector<std::string> names) {
   std::vector<std::string> ports;
   for (Found& port : found) ports.push_back(std::move(port.name));
   return ports;
+}
+
+std::vector<std::string> SerialDeviceNames(std::vector<std::string> names) {
+  return DeviceNamesInOrder(std::move(names), {"ttyS", "ttyUSB", "ttyACM"});
 }
 
 std::optional<Flow> ParseFlow(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "glossa/SenderStrings.h"
 #include "platform/Numbers.h"
 #include "platform/Platform.h"
+#include "sender/CutterPorts.h"
 #include "sender/SendSession.h"
 #include "shell/WorkFolder.h"
 #include "tools/Commands.h"
@@ -86,7 +88,11 @@ constexpr std::string_view kSendUsage =
 constexpr std::string_view kPortsUsage =
     "usage: kerfline ports\n"
     "\n"
-    "Lists the serial ports (/dev/ttyS*, ttyUSB*, ttyACM*), one a line.\n";
+    "Lists what a cutter can be plugged into, one a line: what --port takes, then its kind.\n"
+    "  serial ports whose driver answers (/dev/ttyS*; the names the kernel keeps for ports it\n"
+    "  did not find are left out), USB serial ports (ttyUSB*, ttyACM*) by their stable name\n"
+    "  under /dev/serial/by-id, and USB printer-class devices (/dev/usb/lp*, sent to as file:).\n"
+    "A port you may not open is named on standard error with its group and how to join it.\n";
 
 struct SendArgs {
   std::vector<std::string> paths;
@@ -401,9 +407,21 @@ int Send(const SendArgs& args, FailureReport& report) {
 }
 
 int Ports() {
-  const std::vector<std::string> ports = ListSerialPorts();
-  for (const std::string& port : ports) std::cout << port << '\n';
-  if (ports.empty()) std::cerr << "kerfline ports: no serial ports\n";
+  const std::vector<CutterPort> ports = ListCutterPorts();
+  size_t width = 0;
+  for (const CutterPort& port : ports) width = std::max(width, port.port.size());
+  for (const CutterPort& port : ports) {
+    std::cout << port.port << std::string(width + 2 - port.port.size(), ' ') << DescribePort(port)
+              << '\n';
+  }
+  for (const CutterPort& port : ports) {
+    if (const std::string advice = AccessAdvice(port); !advice.empty()) {
+      std::cerr << "kerfline ports: " << advice << '\n';
+    }
+  }
+  if (ports.empty()) {
+    std::cerr << "kerfline ports: no serial port, USB serial port or USB printer found\n";
+  }
   return kExitOk;
 }
 
@@ -460,7 +478,7 @@ Command AddSendCommand(CLI::App& tool) {
 }
 
 Command AddPortsCommand(CLI::App& tool) {
-  CLI::App* parser = tool.add_subcommand("ports", "list the serial ports");
+  CLI::App* parser = tool.add_subcommand("ports", "list what a cutter can be plugged into");
   return {parser, kPortsUsage, [](FailureReport&) { return Ports(); }};
 }
 

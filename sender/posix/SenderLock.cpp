@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/Platform.h"
+#include "sender/CutterPorts.h"
 #include "sender/SenderJob.h"
 
 namespace kerfline::sender {
@@ -48,14 +49,10 @@ std::unique_ptr<SenderLock> LockWorkFolder(const std::string& workFolder) {
 }
 
 std::vector<std::string> ListSerialPorts() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
-    names.push_back(entry.path().filename().string());
-  }
   std::vector<std::string> ports;
-  for (const std::string& name : SerialDeviceNames(std::move(names)))
-    ports.push_back("/dev/" + name);
+  for (const CutterPort& port : ListCutterPorts()) {
+    if (port.kind != CutterPort::Kind::kUsbPrinter) ports.push_back(port.device);
+  }
   return ports;
 }
 
