@@ -11,6 +11,7 @@
 #include "platform/Numbers.h"
 #include "platform/PrivateFolder.h"
 #include "sender/Arcs.h"
+#include "sender/SenderProfiles.h"
 
 namespace kerfline::sender {
 
@@ -96,7 +97,7 @@ void SendSession::Choose(const SendChoices& choices) {
   for (const SettingProblem& problem : problems_) {
     if (replaced.contains(problem.key)) continue;
     throw SenderError(0,
-                      settingsPath_ + " [" + kSettingsSection + "] " + problem.key + "=" +
+                      settingsPath_ + " [" + problem.section + "] " + problem.key + "=" +
                           problem.value + ": " + problem.reason,
                       settingsPath_);
   }
@@ -110,6 +111,44 @@ void SendSession::Choose(const SendChoices& choices) {
                           "=1 needs a knife offset (" + keys::kKnifeOffset + ")",
                       settingsPath_);
   }
+}
+
+void SendSession::UseProfile(Platform& platform, const std::string& name) {
+  if (settingsPath_.empty()) throw ChoiceError("a profile needs a work folder");
+  if (const std::string problem = ProfileNameProblem(name); !problem.empty()) {
+    throw ChoiceError(problem + ", not \"" + name + "\"");
+  }
+  const ProfileNames listed = ReadProfileNames(platform, settingsPath_);
+  if (listed.problem) {
+    throw SenderError(0,
+                      settingsPath_ + " [" + listed.problem->section + "] " + listed.problem->key +
+                          "=" + listed.problem->value + ": " + listed.problem->reason,
+                      settingsPath_);
+  }
+  const std::optional<std::string> found = FindProfile(listed.names, name);
+  if (!found) {
+    std::string text = "no profile \"" + name + "\" in " + settingsPath_;
+    if (listed.names.empty()) {
+      text += ", which has none";
+    } else {
+      text += "; its profiles: ";
+      for (size_t k = 0; k < listed.names.size(); ++k) text += (k ? ", " : "") + listed.names[k];
+    }
+    throw ChoiceError(text);
+  }
+  SavedSettings saved = ReadSenderSettings(platform, settingsPath_, *found);
+  settings_ = std::move(saved.settings);
+  problems_ = std::move(saved.problems);
+  profile_ = *found;
+}
+
+bool SendSession::SaveProfile(Platform& platform, const std::string& name,
+                              std::string& failure) const {
+  if (settingsPath_.empty()) {
+    failure = "a profile needs a work folder";
+    return false;
+  }
+  return SaveSenderProfile(platform, settingsPath_, name, settings_, failure);
 }
 
 bool SendSession::SaveSettings(Platform& platform) const {

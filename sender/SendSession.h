@@ -74,12 +74,22 @@ class SendSession {
   // The saved settings with the choices over them.
   const SenderSettings& Settings() const { return settings_; }
 
+  // Takes the profile's values over [SENDER]'s (SenderProfiles.h), before Choose; ChoiceError
+  // naming the profiles there are when none has that name (letter case aside), SenderError
+  // naming the key when the list cannot be read.
+  void UseProfile(Platform& platform, const std::string& name);
+  // The profile in use, as Config.ini lists it; empty for [SENDER] alone.
+  const std::string& Profile() const { return profile_; }
+
   // Takes the choices and checks the whole: ChoiceError for the caller's own choices,
   // SenderError naming the Config.ini key for a saved value that cannot be used (unless a choice
   // replaced it). The port must be known by the time Connect comes, not now.
   void Choose(const SendChoices& choices);
   // Writes the settings to Config.ini's [SENDER] section; false when a write failed.
   bool SaveSettings(Platform& platform) const;
+  // Saves the settings as chosen under the profile's name; false with why when they could not
+  // be saved.
+  bool SaveProfile(Platform& platform, const std::string& name, std::string& failure) const;
 
   // Plans the job once with the settings: transforms, compact HPGL. A job whose coordinates
   // leave the cutter's range is refused (106 naming the file) before any byte; a cancel ends
@@ -112,6 +122,7 @@ class SendSession {
   Job job_;
   JobChoice choice_ = JobChoice::kWrittenLast;
   std::string settingsPath_;  // empty for files named one by one
+  std::string profile_;
   std::vector<std::string> warnings_;
   std::vector<SettingProblem> problems_;
   SenderSettings settings_;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "platform/Numbers.h"
 
@@ -13,15 +14,18 @@ namespace {
 
 class SectionReader {
  public:
-  SectionReader(Platform& platform, const std::string& path, SavedSettings& into)
-      : platform_(platform), path_(path), into_(into) {}
+  SectionReader(Platform& platform, const std::string& path, std::string section,
+               SavedSettings& into)
+      : platform_(platform), path_(path), section_(std::move(section)), into_(into) {}
 
   // The value as it stands; nothing when the key is missing or empty.
   std::optional<std::string> Value(const char* key) {
     char buffer[kMostSettingChars + 2];
     const uint32_t got =
-        platform_.ReadProfileString(kSettingsSection, key, "", buffer, sizeof buffer, path_);
+        platform_.ReadProfileString(section_, key, "", buffer, sizeof buffer, path_);
     if (got == 0) return std::nullopt;
+    // A value here stands in for what a section read before held, problem and all.
+    std::erase_if(into_.problems, [&](const SettingProblem& p) { return p.key == key; });
     if (got > kMostSettingChars) {
       // Built by appending: GCC 12 for i686 takes "text" + std::string for an overlapping copy.
       std::string shown(buffer, got);
@@ -73,22 +77,17 @@ class SectionReader {
   }
 
   void Problem(const char* key, std::string value, std::string reason) {
-    into_.problems.push_back({key, std::move(value), std::move(reason)});
+    into_.problems.push_back({section_, key, std::move(value), std::move(reason)});
   }
 
  private:
   Platform& platform_;
   const std::string& path_;
+  std::string section_;
   SavedSettings& into_;
 };
 
-}  // namespace
-
-SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
-  SavedSettings saved;
-  if (!platform.FileExists(path)) return saved;
-  SectionReader read(platform, path, saved);
-  SenderSettings& settings = saved.settings;
+void ReadSection(SectionReader& read, SenderSettings& settings) {
   if (const auto port = read.Value(keys::kPort)) {
     if (ParsePort(*port)) {
       settings.port = *port;
@@ -118,13 +117,30 @@ SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
   read.Number(keys::kYUnits, kUnitsPerInchRange, send.unitsPerInchY);
   read.WholeNumber(keys::kSpeed, kSpeedRangeCmPerS, send.speedCmPerS);
   read.WholeNumber(keys::kForce, kForceRangeGrams, send.forceGrams);
+}
+
+}  // namespace
+
+std::string ProfileSection(const std::string& profile) {
+  return std::string(kSettingsSection) + "." + profile;
+}
+
+SavedSettings ReadSenderSettings(Platform& platform, const std::string& path,
+                                 const std::string& profile) {
+  SavedSettings saved;
+  if (!platform.FileExists(path)) return saved;
+  SectionReader read(platform, path, kSettingsSection, saved);
+  ReadSection(read, saved.settings);
+  if (!profile.empty()) {
+    SectionReader readProfile(platform, path, ProfileSection(profile), saved);
+    ReadSection(readProfile, saved.settings);
+  }
   return saved;
 }
 
-bool SaveSenderSettings(Platform& platform, const std::string& path,
-                        const SenderSettings& settings) {
+std::vector<std::pair<const char*, std::string>> SettingValues(const SenderSettings& settings) {
   const SendOptions& send = settings.send;
-  const std::pair<const char*, std::string> values[] = {
+  return {
       {keys::kPort, settings.port},
       {keys::kBaud, DecimalText(settings.line.baud)},
       {keys::kFlow, std::string(FlowText(settings.line.flow))},
@@ -143,9 +159,14 @@ bool SaveSenderSettings(Platform& platform, const std::string& path,
       {keys::kSpeed, DecimalText(send.speedCmPerS)},
       {keys::kForce, DecimalText(send.forceGrams)},
   };
+}
+
+bool SaveSenderSettings(Platform& platform, const std::string& path,
+                        const SenderSettings& settings, const std::string& profile) {
+  const std::string section = profile.empty() ? kSettingsSection : ProfileSection(profile);
   bool all = true;
-  for (const auto& [key, value] : values) {
-    if (!platform.WriteProfileValue(kSettingsSection, key, value, path)) all = false;
+  for (const auto& [key, value] : SettingValues(settings)) {
+    if (!platform.WriteProfileValue(section, key, value, path)) all = false;
   }
   return all;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -58,8 +59,9 @@ struct SenderSettings {
   SendOptions send;
 };
 
-// A saved value that cannot be used: the key, the value as it stands, and why.
+// A saved value that cannot be used: where it stands, the key, the value as it stands, and why.
 struct SettingProblem {
+  std::string section;
   std::string key;
   std::string value;
   std::string reason;
@@ -70,10 +72,18 @@ struct SavedSettings {
   std::vector<SettingProblem> problems;  // values that could not be read keep their default
 };
 
-SavedSettings ReadSenderSettings(Platform& platform, const std::string& settingsPath);
-// Writes every key of the section through the profile functions; other sections stay as they
-// are. False when a write failed.
+// [SENDER]'s values over the defaults; with a profile (SenderProfiles.h), the values its own
+// section holds over those, each replacing the problem [SENDER]'s value of that key had.
+SavedSettings ReadSenderSettings(Platform& platform, const std::string& settingsPath,
+                                 const std::string& profile = {});
+// Every key and its value as saved, in the order written.
+std::vector<std::pair<const char*, std::string>> SettingValues(const SenderSettings& settings);
+// Writes every key of the section ([SENDER], or a profile's) through the profile functions;
+// other sections stay as they are. False when a write failed.
 bool SaveSenderSettings(Platform& platform, const std::string& settingsPath,
-                        const SenderSettings& settings);
+                        const SenderSettings& settings, const std::string& profile = {});
+
+// A profile's section: [SENDER.NAME].
+std::string ProfileSection(const std::string& profile);
 
 }  // namespace kerfline::sender

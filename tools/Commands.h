@@ -33,5 +33,6 @@ Command AddPreviewCommand(CLI::App& tool);
 Command AddInspectCommand(CLI::App& tool);
 Command AddSendCommand(CLI::App& tool);
 Command AddPortsCommand(CLI::App& tool);
+Command AddProfilesCommand(CLI::App& tool);
 
 }  // namespace kerfline::tools

@@ -1,4 +1,4 @@
-// kerfline send and kerfline ports: the sender on a terminal, with its settings, progress and cancel.
+// kerfline send, ports and profiles: the sender on a terminal, with its settings, progress and cancel.
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -20,6 +20,7 @@
 #include "platform/Platform.h"
 #include "sender/CutterPorts.h"
 #include "sender/SendSession.h"
+#include "sender/SenderProfiles.h"
 #include "shell/WorkFolder.h"
 #include "tools/Commands.h"
 #include "tools/Options.h"
@@ -36,7 +37,8 @@ constexpr std::string_view kSendUsage =
     "         [--baud N] [--flow none|xonxoff|rtscts] [--knife-offset-mm R] [--overcut-mm L]\n"
     "         [--turn-knife] [--align-cut] [--align-cut-mm L] [--align-gap-mm G] [--rotate]\n"
     "         [--units-per-inch X[,Y]] [--advance] [--speed-cm-s V] [--force-grams F] [--yes]\n"
-    "         [--save-settings] [--keep] [--stall-timeout-ms N] [--connect-timeout-ms N]\n"
+    "         [--profile NAME] [--save-settings] [--save-profile NAME] [--keep]\n"
+    "         [--stall-timeout-ms N] [--connect-timeout-ms N]\n"
     "         [--tcp-ack]\n"
     "\n"
     "Sends the job the toolbar left in the work folder (default: $KERFLINE_WORK_FOLDER, else the\n"
@@ -71,7 +73,10 @@ constexpr std::string_view kSendUsage =
     "  --no-turn-knife, --no-align-cut, --no-rotate, --no-advance, --no-tcp-ack\n"
     "                          turn a saved setting off\n"
     "  --yes                   answer yes before every strip\n"
+    "  --profile NAME          the settings kept under NAME (kerfline profiles lists them) over\n"
+    "                          [SENDER]'s, the options given here over both\n"
     "  --save-settings         keep these choices in the work folder's Config.ini [SENDER]\n"
+    "  --save-profile NAME     keep them under NAME, as the profile [SENDER.NAME]\n"
     "  --keep                  keep the job files (a file is deleted once it reached the cutter\n"
     "                          in full, and only while it is still the file that was read)\n"
     "  --stall-timeout-ms N    the cutter taking no data this long ends the job (default 30000)\n"
@@ -94,6 +99,14 @@ constexpr std::string_view kPortsUsage =
     "  under /dev/serial/by-id, and USB printer-class devices (/dev/usb/lp*, sent to as file:).\n"
     "A port you may not open is named on standard error with its group and how to join it.\n";
 
+constexpr std::string_view kProfilesUsage =
+    "usage: kerfline profiles [WORKFOLDER]\n"
+    "\n"
+    "Lists the cutter profiles kept in the work folder's Config.ini (default: as kerfline send\n"
+    "finds it): each name, then the values kerfline send --profile NAME takes, the profile's own\n"
+    "over [SENDER]'s. kerfline send --save-profile NAME saves one. A saved value that cannot\n"
+    "be used is named by its key and makes the exit status 1.\n";
+
 struct SendArgs {
   std::vector<std::string> paths;
   std::string port;
@@ -103,6 +116,7 @@ struct SendArgs {
   bool turnKnife = false, rotate = false, advance = false, tcpAck = false, alignCut = true;
   double alignCutMm = 0, alignGapMm = 0;
   std::string unitsPerInch;
+  std::string profile, saveProfile;
   int32_t speed = 0, force = 0;
   bool yes = false, saveSettings = false, keep = false;
   int64_t stallMs = 30000, connectMs = 5000;
@@ -114,6 +128,15 @@ struct SendArgs {
 std::string WorkFolderDefault(Platform& platform) {
   if (const char* folder = std::getenv("KERFLINE_WORK_FOLDER"); folder && *folder) return folder;
   return JoinPath(FindTempPath(platform), kWorkFolderName);
+}
+
+CLI::Validator ProfileName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::string problem = ProfileNameProblem(text);
+        return problem.empty() ? problem : problem + ", not \"" + text + "\"";
+      },
+      "NAME");
 }
 
 // Glossa's message for the failure, with what the command line adds; or the detail alone for a
@@ -353,8 +376,10 @@ int Send(const SendArgs& args, FailureReport& report) {
                         FractionText(kUnitsPerInchRange.least) + " to " +
                         FractionText(kUnitsPerInchRange.most) + ", not " + args.unitsPerInch);
   }
-  if (args.saveSettings && workFolder.empty()) {
-    return UsageFailure("--save-settings needs a work folder");
+  for (const auto& [given, option] : {std::pair{args.saveSettings, "--save-settings"},
+                                     std::pair{!args.profile.empty(), "--profile"},
+                                     std::pair{!args.saveProfile.empty(), "--save-profile"}}) {
+    if (given && workFolder.empty()) return UsageFailure(std::string(option) + " needs a work folder");
   }
 
   Progress progress;
@@ -362,10 +387,24 @@ int Send(const SendArgs& args, FailureReport& report) {
     std::unique_ptr<SendSession> session = workFolder.empty()
                                                ? SendSession::OpenFiles(args.paths)
                                                : SendSession::OpenWorkFolder(platform, workFolder);
+    if (!args.profile.empty()) {
+      try {
+        session->UseProfile(platform, args.profile);
+      } catch (const ChoiceError& wrong) {
+        return UsageFailure(std::string("--profile: ") + wrong.what());
+      }
+    }
     try {
       session->Choose(*choices);
     } catch (const ChoiceError& wrong) {
       return UsageFailure(std::string(wrong.what()) + " (--knife-offset-mm R)");
+    }
+    if (!args.saveProfile.empty()) {
+      if (std::string failure; !session->SaveProfile(platform, args.saveProfile, failure)) {
+        report.Failure(failure);
+        return kExitFailed;
+      }
+      std::cerr << "kerfline send: saved as the profile " << args.saveProfile << '\n';
     }
     if (args.saveSettings) {
       if (!session->SaveSettings(platform)) {
@@ -425,6 +464,36 @@ int Ports() {
   return kExitOk;
 }
 
+int Profiles(const std::string& given, FailureReport& report) {
+  Platform& platform = SystemPlatform();
+  const std::string workFolder = given.empty() ? WorkFolderDefault(platform) : given;
+  std::error_code error;
+  if (!std::filesystem::is_directory(workFolder, error)) {
+    report.Failure("no work folder " + workFolder);
+    return kExitFailed;
+  }
+  const std::string path = JoinPath(workFolder, kSettingsFileName);
+  const ProfileNames listed = ReadProfileNames(platform, path);
+  std::vector<SettingProblem> problems;
+  if (listed.problem) problems.push_back(*listed.problem);
+  for (const std::string& name : listed.names) {
+    const SavedSettings saved = ReadSenderSettings(platform, path, name);
+    std::cout << name << '\n';
+    for (const auto& [key, value] : SettingValues(saved.settings)) {
+      std::cout << "  " << key << '=' << value << '\n';
+    }
+    problems.insert(problems.end(), saved.problems.begin(), saved.problems.end());
+  }
+  if (listed.names.empty() && !listed.problem) {
+    std::cerr << "kerfline profiles: no profiles in " << path << '\n';
+  }
+  for (const SettingProblem& problem : problems) {
+    std::cerr << "kerfline profiles: " << path << " [" << problem.section << "] " << problem.key
+              << '=' << problem.value << ": " << problem.reason << '\n';
+  }
+  return problems.empty() ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
 Command AddSendCommand(CLI::App& tool) {
@@ -469,6 +538,8 @@ Command AddSendCommand(CLI::App& tool) {
   args->tcpAckOption = parser->add_flag("--tcp-ack,!--no-tcp-ack", args->tcpAck);
   parser->add_flag("--yes", args->yes);
   parser->add_flag("--save-settings", args->saveSettings);
+  parser->add_option("--profile", args->profile)->check(ProfileName());
+  parser->add_option("--save-profile", args->saveProfile)->check(ProfileName());
   parser->add_flag("--keep", args->keep);
   args->stallOption =
       parser->add_option("--stall-timeout-ms", args->stallMs)->check(WholeNumber(1, 86400000));
@@ -480,6 +551,14 @@ Command AddSendCommand(CLI::App& tool) {
 Command AddPortsCommand(CLI::App& tool) {
   CLI::App* parser = tool.add_subcommand("ports", "list what a cutter can be plugged into");
   return {parser, kPortsUsage, [](FailureReport&) { return Ports(); }};
+}
+
+Command AddProfilesCommand(CLI::App& tool) {
+  auto workFolder = std::make_shared<std::string>();
+  CLI::App* parser = tool.add_subcommand("profiles", "list the cutter profiles");
+  parser->add_option("WORKFOLDER", *workFolder)->check(PositionalPath());
+  return {parser, kProfilesUsage,
+          [workFolder](FailureReport& report) { return Profiles(*workFolder, report); }};
 }
 
 }  // namespace kerfline::tools

@@ -17,7 +17,7 @@ namespace {
 
 constexpr Command (*kCommands[])(CLI::App&) = {
     AddCutCommand,     AddContourCommand, AddSplitCommand, AddPreviewCommand,
-    AddInspectCommand, AddSendCommand,    AddPortsCommand,
+    AddInspectCommand, AddSendCommand,    AddPortsCommand, AddProfilesCommand,
 };
 
 std::string ToolUsage(const std::vector<Command>& commands) {

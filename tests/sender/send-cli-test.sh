@@ -101,6 +101,29 @@ check "save" "second send from the saved settings" "$(sha256sum <"$pinned")" \
   "$(sha256sum <"$scratch/saved-1.plt")"
 check "save" "second send status" 0 "$status"
 
+# Profiles: saved under a name, listed, taken under the command line's own options.
+work=$(fresh profiles)
+"$kerfline" profiles "$work" >"$scratch/out" 2>"$scratch/err"
+check "profiles" "none yet" "0 kerfline profiles: no profiles in $work/Config.ini" "$? $(cat "$scratch/err")"
+send "$work" --port "file:$scratch/profile-1.plt" "${options[@]}" --save-profile "Roland GX-24" --keep
+check "profiles" "saved" "kerfline send: saved as the profile Roland GX-24" "$(head -n 1 "$scratch/err")"
+"$kerfline" profiles "$work" >"$scratch/out" 2>"$scratch/err"
+check "profiles" "listed" "0 Roland GX-24|  PORT=file:$scratch/profile-1.plt|  KNIFEOFFSET=0.25" \
+  "$? $(grep -E '^(Roland|  PORT|  KNIFEOFFSET)' "$scratch/out" | paste -sd '|')"
+rm "$scratch/profile-1.plt"
+send "$work" --profile "roland gx-24" --yes --keep
+check "profiles" "sent with it" "0 $(sha256sum <"$pinned")" "$status $(sha256sum <"$scratch/profile-1.plt")"
+send "$work" --profile "Roland GX-24" --port "file:$scratch/profile-2.plt" --no-advance --yes --keep
+check "profiles" "the command line over it" 0 "$status"
+check "profiles" "no advance" 1 "$([ "$(sha256sum <"$scratch/profile-2.plt")" != "$(sha256sum <"$pinned")" ] && echo 1)"
+send "$work" --profile Graphtec --yes
+check "profiles" "a missing one" "2 kerfline send: --profile: no profile \"Graphtec\" in $work/Config.ini; its profiles: Roland GX-24" \
+  "$status $(head -n 1 "$scratch/err")"
+send "$work" --profile "a.b" --yes
+check "profiles" "a name no section can have" 2 "$status"
+send "$scratch/job/f1.plt" --port "file:$scratch/x.plt" --profile "Roland GX-24"
+check "profiles" "job files have none" "2 kerfline send: --profile needs a work folder" "$status $(head -n 1 "$scratch/err")"
+
 # A strip refused: nothing more is sent, nothing unsent is deleted.
 work=$(fresh refused)
 printf 'y\nn\n' | timeout 60 "$kerfline" send "$work" --port "file:$scratch/refused.plt" \
