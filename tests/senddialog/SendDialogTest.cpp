@@ -14,6 +14,7 @@
 #include "senddialog/SendDialog.h"
 #include "senddialog/SendDialogIds.h"
 #include "sender/SendSession.h"
+#include "sender/SenderProfiles.h"
 #include "sender/SenderLock.h"
 #include "tests/sender/SenderTestSupport.h"
 #include "tests/sender/SessionBytes.h"
@@ -389,6 +390,45 @@ TEST(SendDialog, WhatTheWindowSendsWithIsSavedAndOpensTheNextWindow) {
   EXPECT_EQ(next.view[kBaudRate].selected, "19200");
   EXPECT_EQ(next.view[kSequentControl].selected, kFlowXonXoff);
   EXPECT_EQ(next.view.Scene(), DrawScene(BuildPreviewScene(job, options), {}).svg);
+}
+
+// Dialog 102 has no control for a profile, the speed or the force: the window shows [SENDER] as
+// it stands (what kerfline send --profile NAME --save-settings left there), sends the speed and
+// force saved there, and saves the user's choices to [SENDER] alone, every profile as it was.
+TEST(SendDialog, TheWindowShowsAndSavesSenderAsItStandsBesideTheProfiles) {
+  WorkFolder work;
+  const std::string profiles =
+      "[SENDER.Roland]\r\nPORT=serial:COM1\r\nBAUD=9600\r\nKNIFEOFFSET=0.25\r\nSPEED=10\r\n";
+  work.Write("Config.ini", std::string(kSingleConfig) + profiles +
+                               "[SENDER]\r\nPROFILES=Roland\r\nPORT=serial:COM2\r\n"
+                               "BAUD=19200\r\nSPEED=30\r\nFORCE=150\r\n");
+  work.Write("Bladesend1.tmp", kSingleJob);
+  const sender::Job job = JobOf(work, JobChoice::kSingle);
+  SendOptions options;
+  options.speedCmPerS = 30;
+  options.forceGrams = 150;
+  options.rotate = true;
+  {
+    Window window(work, JobChoice::kSingle);
+    EXPECT_EQ(window.view[kPort].selected, "COM2");
+    EXPECT_EQ(window.view[kBaudRate].selected, "19200");
+    EXPECT_FALSE(window.view[kKnifeOffset].checked);
+    window.dialog->CheckChanged(kRotate, true);
+    window.dialog->Send();
+    EXPECT_EQ(window.Received(), AllBytes(job, options));
+    EXPECT_EQ(window.view.messages, std::vector<std::string>{});
+    window.dialog->Cannel();
+  }
+  const std::string saved = *TestFolder::Read(work.Path("Config.ini"));
+  EXPECT_NE(saved.find(profiles), std::string::npos) << saved;
+  Platform& platform = SystemPlatform();
+  EXPECT_EQ(sender::ReadProfileNames(platform, work.Path("Config.ini")).names,
+            std::vector<std::string>{"Roland"});
+  const sender::SenderSettings settings =
+      sender::ReadSenderSettings(platform, work.Path("Config.ini")).settings;
+  EXPECT_TRUE(settings.send.rotate);
+  EXPECT_EQ(settings.send.speedCmPerS, 30);
+  EXPECT_EQ(settings.send.forceGrams, 150);
 }
 
 TEST(SendDialog, AnEditThatHoldsNoValueIsRefusedAndNothingIsSent) {
