@@ -503,8 +503,8 @@ SentPart WritePart(const PlannedPart& part, const SendOptions& options) {
     const Element& element = path[i];
     if (!cutterSet && element.kind != Element::Kind::kCommand) {
       cutterSet = true;
-      for (const auto& [name, value] : {std::pair{"VS", options.speedCmPerS},
-                                        std::pair{"FS", options.forceGrams}}) {
+      for (const auto& [name, value] :
+           {std::pair{"VS", options.speedCmPerS}, std::pair{"FS", options.forceGrams}}) {
         if (value <= 0) continue;
         std::string command(name);
         AppendDecimal(command, value);

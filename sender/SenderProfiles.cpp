@@ -51,8 +51,8 @@ ProfileNames ReadProfileNames(Platform& platform, const std::string& path) {
       platform.ReadProfileString(kSettingsSection, kProfilesKey, "", buffer, sizeof buffer, path);
   const std::string text(buffer, got);
   if (got > kMostSettingChars) {
-    read.problem = SettingProblem{kSettingsSection, kProfilesKey, text + "...",
-                                  "longer than a value may be"};
+    read.problem =
+        SettingProblem{kSettingsSection, kProfilesKey, text + "...", "longer than a value may be"};
     return read;
   }
   for (size_t begin = 0; begin < text.size();) {
@@ -94,8 +94,8 @@ bool SaveSenderProfile(Platform& platform, const std::string& path, const std::s
   if (!known) listed.names.push_back(name);
   const std::string list = Joined(listed.names);
   if (list.size() > kMostSettingChars) {
-    failure = "no room for another profile: the names in [" + std::string(kSettingsSection) +
-              "] " + kProfilesKey + " would be longer than a value may be";
+    failure = "no room for another profile: the names in [" + std::string(kSettingsSection) + "] " +
+              kProfilesKey + " would be longer than a value may be";
     return false;
   }
   // The section first: a name is listed only once its values are there.

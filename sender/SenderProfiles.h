@@ -33,8 +33,7 @@ std::optional<std::string> FindProfile(const std::vector<std::string>& names,
 // Saves the settings as the profile's section and lists it (a name listed already, in any
 // letter case, keeps its spelling and place). False with why when nothing could be saved or a
 // write failed.
-bool SaveSenderProfile(Platform& platform, const std::string& settingsPath,
-                       const std::string& name, const SenderSettings& settings,
-                       std::string& failure);
+bool SaveSenderProfile(Platform& platform, const std::string& settingsPath, const std::string& name,
+                       const SenderSettings& settings, std::string& failure);
 
 }  // namespace kerfline::sender

@@ -15,7 +15,7 @@ namespace {
 class SectionReader {
  public:
   SectionReader(Platform& platform, const std::string& path, std::string section,
-               SavedSettings& into)
+                SavedSettings& into)
       : platform_(platform), path_(path), section_(std::move(section)), into_(into) {}
 
   // The value as it stands; nothing when the key is missing or empty.
@@ -161,8 +161,8 @@ std::vector<std::pair<const char*, std::string>> SettingValues(const SenderSetti
   };
 }
 
-bool SaveSenderSettings(Platform& platform, const std::string& path,
-                        const SenderSettings& settings, const std::string& profile) {
+bool SaveSenderSettings(Platform& platform, const std::string& path, const SenderSettings& settings,
+                        const std::string& profile) {
   const std::string section = profile.empty() ? kSettingsSection : ProfileSection(profile);
   bool all = true;
   for (const auto& [key, value] : SettingValues(settings)) {

@@ -377,9 +377,10 @@ int Send(const SendArgs& args, FailureReport& report) {
                         FractionText(kUnitsPerInchRange.most) + ", not " + args.unitsPerInch);
   }
   for (const auto& [given, option] : {std::pair{args.saveSettings, "--save-settings"},
-                                     std::pair{!args.profile.empty(), "--profile"},
-                                     std::pair{!args.saveProfile.empty(), "--save-profile"}}) {
-    if (given && workFolder.empty()) return UsageFailure(std::string(option) + " needs a work folder");
+                                      std::pair{!args.profile.empty(), "--profile"},
+                                      std::pair{!args.saveProfile.empty(), "--save-profile"}}) {
+    if (given && workFolder.empty())
+      return UsageFailure(std::string(option) + " needs a work folder");
   }
 
   Progress progress;

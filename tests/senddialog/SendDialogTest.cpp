@@ -14,8 +14,8 @@
 #include "senddialog/SendDialog.h"
 #include "senddialog/SendDialogIds.h"
 #include "sender/SendSession.h"
-#include "sender/SenderProfiles.h"
 #include "sender/SenderLock.h"
+#include "sender/SenderProfiles.h"
 #include "tests/sender/SenderTestSupport.h"
 #include "tests/sender/SessionBytes.h"
 

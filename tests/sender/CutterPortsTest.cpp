@@ -94,10 +94,10 @@ TEST(CutterPorts, APortTheUserMayNotOpenNamesItsGroupAndHowToJoinIt) {
     fs::permissions(fs::path(root.Path()) / name, perms);
   };
   using fs::perms;
-  mode("dev/ttyUSB0", perms::owner_read | perms::owner_write | perms::group_read |
-                          perms::group_write);
-  mode("dev/usb/lp0", perms::owner_read | perms::owner_write | perms::group_read |
-                          perms::group_write);
+  mode("dev/ttyUSB0",
+       perms::owner_read | perms::owner_write | perms::group_read | perms::group_write);
+  mode("dev/usb/lp0",
+       perms::owner_read | perms::owner_write | perms::group_read | perms::group_write);
   mode("dev/ttyS0", perms::owner_read | perms::owner_write);
   struct stat info {};
   ASSERT_EQ(::stat((root.Path() + "/dev/usb/lp0").c_str(), &info), 0);

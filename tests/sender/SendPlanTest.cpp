@@ -344,7 +344,9 @@ TEST(SenderTransforms, SpeedAndForceStartEveryPartThatMoves) {
        both,
        "VS80;FS600;PU0,0;PD400,0;PU;SP0;VS80;FS600;PU0,800;PD400,800;PU;"},
       {"a job of one arc", {"PU0,0;PD;CI100;"}, speed, "VS30;PU0,0;CI100;"},
-      {"before the alignment cut", {"PU0,0;PD400,0;"}, knife,
+      {"before the alignment cut",
+       {"PU0,0;PD400,0;"},
+       knife,
        "VS80;FS600;PU-170,-80;PD-70,-80;PU10,0;PD410,0;PU;"},
   };
   for (const Case& c : cases) {

@@ -349,7 +349,10 @@ TEST(SendSession, SavedSettingsThatCannotBeUsedNameTheirKey) {
       {"a baud rate in words", "BAUD=fast\r\n", {}, "BAUD=fast: takes a number"},
       {"a speed in mm/s", "SPEED=300\r\n", {}, "[SENDER] SPEED=300: takes a number from 0 to 80"},
       {"a speed in part", "SPEED=12.5\r\n", {}, "[SENDER] SPEED=12.5: takes a whole number"},
-      {"a force beyond any cutter's", "FORCE=601\r\n", {}, "FORCE=601: takes a number from 0 to 600"},
+      {"a force beyond any cutter's",
+       "FORCE=601\r\n",
+       {},
+       "FORCE=601: takes a number from 0 to 600"},
       {"a force below nothing", "FORCE=-1\r\n", {}, "FORCE=-1: takes a number from 0"},
       {"both as far as they go", "SPEED=80\r\nFORCE=600\r\n", {}, ""},
   };

@@ -120,11 +120,12 @@ TEST(SenderProfiles, ASessionTakesAProfileBetweenTheSavedSettingsAndTheChoices) 
   work.MultiSegmentJob();
   const std::string ini = work.Path("Config.ini");
   Platform& platform = SystemPlatform();
-  TestFolder::Write(ini, *TestFolder::Read(ini) +
-                             "[SENDER]\r\nPORT=usb:1\r\nBAUD=19200\r\nSPEED=10\r\n"
-                             "PROFILES=Roland,Broken\r\n"
-                             "[SENDER.Roland]\r\nPORT=serial:/dev/ttyUSB0\r\nSPEED=25\r\nFORCE=90\r\n"
-                             "[SENDER.Broken]\r\nPORT=file:/dev/null\r\nFORCE=9000\r\n");
+  TestFolder::Write(ini,
+                    *TestFolder::Read(ini) +
+                        "[SENDER]\r\nPORT=usb:1\r\nBAUD=19200\r\nSPEED=10\r\n"
+                        "PROFILES=Roland,Broken\r\n"
+                        "[SENDER.Roland]\r\nPORT=serial:/dev/ttyUSB0\r\nSPEED=25\r\nFORCE=90\r\n"
+                        "[SENDER.Broken]\r\nPORT=file:/dev/null\r\nFORCE=9000\r\n");
   // One session at a time holds the folder's lock.
   auto session = SendSession::OpenWorkFolder(platform, work.folder.Path());
   session->UseProfile(platform, "roland");
