@@ -96,10 +96,7 @@ void SendSession::Choose(const SendChoices& choices) {
 
   for (const SettingProblem& problem : problems_) {
     if (replaced.contains(problem.key)) continue;
-    throw SenderError(0,
-                      settingsPath_ + " [" + problem.section + "] " + problem.key + "=" +
-                          problem.value + ": " + problem.reason,
-                      settingsPath_);
+    throw SenderError(0, problem.Text(settingsPath_), settingsPath_);
   }
   // Turn knife on by itself asks for a swing round a point the blade trails by nothing.
   if (send.turnKnife.value_or(false) && send.knifeOffsetMm <= 0) {
@@ -120,10 +117,7 @@ void SendSession::UseProfile(Platform& platform, const std::string& name) {
   }
   const ProfileNames listed = ReadProfileNames(platform, settingsPath_);
   if (listed.problem) {
-    throw SenderError(0,
-                      settingsPath_ + " [" + listed.problem->section + "] " + listed.problem->key +
-                          "=" + listed.problem->value + ": " + listed.problem->reason,
-                      settingsPath_);
+    throw SenderError(0, listed.problem->Text(settingsPath_), settingsPath_);
   }
   const std::optional<std::string> found = FindProfile(listed.names, name);
   if (!found) {

@@ -86,8 +86,7 @@ bool SaveSenderProfile(Platform& platform, const std::string& path, const std::s
   }
   ProfileNames listed = ReadProfileNames(platform, path);
   if (listed.problem) {
-    failure = path + " [" + listed.problem->section + "] " + listed.problem->key + "=" +
-              listed.problem->value + ": " + listed.problem->reason;
+    failure = listed.problem->Text(path);
     return false;
   }
   const std::optional<std::string> known = FindProfile(listed.names, name);

@@ -121,6 +121,10 @@ void ReadSection(SectionReader& read, SenderSettings& settings) {
 
 }  // namespace
 
+std::string SettingProblem::Text(const std::string& path) const {
+  return path + " [" + section + "] " + key + "=" + value + ": " + reason;
+}
+
 std::string ProfileSection(const std::string& profile) {
   return std::string(kSettingsSection) + "." + profile;
 }

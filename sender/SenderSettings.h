@@ -65,6 +65,8 @@ struct SettingProblem {
   std::string key;
   std::string value;
   std::string reason;
+  // "PATH [SECTION] KEY=VALUE: REASON", as every sender says it.
+  std::string Text(const std::string& path) const;
 };
 
 struct SavedSettings {

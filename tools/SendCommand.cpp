@@ -489,8 +489,7 @@ int Profiles(const std::string& given, FailureReport& report) {
     std::cerr << "kerfline profiles: no profiles in " << path << '\n';
   }
   for (const SettingProblem& problem : problems) {
-    std::cerr << "kerfline profiles: " << path << " [" << problem.section << "] " << problem.key
-              << '=' << problem.value << ": " << problem.reason << '\n';
+    std::cerr << "kerfline profiles: " << problem.Text(path) << '\n';
   }
   return problems.empty() ? kExitOk : kExitFailed;
 }

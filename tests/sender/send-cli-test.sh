@@ -116,6 +116,11 @@ check "profiles" "sent with it" "0 $(sha256sum <"$pinned")" "$status $(sha256sum
 send "$work" --profile "Roland GX-24" --port "file:$scratch/profile-2.plt" --no-advance --yes --keep
 check "profiles" "the command line over it" 0 "$status"
 check "profiles" "no advance" 1 "$([ "$(sha256sum <"$scratch/profile-2.plt")" != "$(sha256sum <"$pinned")" ] && echo 1)"
+# The profile's section is the only one with a SPEED yet.
+sed -i 's/^SPEED=0\r$/SPEED=300\r/' "$work/Config.ini"
+"$kerfline" profiles "$work" >"$scratch/out" 2>"$scratch/err"
+check "profiles" "a value that cannot be used" "1 kerfline profiles: $work/Config.ini [SENDER.Roland GX-24] SPEED=300: takes a number from 0 to 80" \
+  "$? $(cat "$scratch/err")"
 send "$work" --profile Graphtec --yes
 check "profiles" "a missing one" "2 kerfline send: --profile: no profile \"Graphtec\" in $work/Config.ini; its profiles: Roland GX-24" \
   "$status $(head -n 1 "$scratch/err")"
