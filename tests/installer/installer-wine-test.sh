@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
-# The MSI under Wine as a user meets it: silent install, every file where the toolbar and the senders look, the Start-menu entry started, an install over an older one, silent uninstall.
+# The MSI under Wine as a user meets it: silent install, every file where the toolbar and the senders look, the Start-menu entry started, installs over older ones, silent uninstall.
 #
-# usage: installer-wine-test.sh START_MENU_ENTRY.exe PACKAGE FOLDER OLDER_PACKAGE OLDER_FOLDER
-#                               DELIVERABLE DELIVERABLE_FOLDER VERSION
+# usage: installer-wine-test.sh START_MENU_ENTRY.exe PACKAGE FOLDER OLDER_FOLDER OLDEST_PACKAGE
+#                               OLDER_PACKAGE AGAIN_PACKAGE DELIVERABLE DELIVERABLE_FOLDER VERSION
 # PACKAGE is the x86_64 build's MSI of FOLDER (its program folder as the install rules lay it
-# out); OLDER_PACKAGE the same source at version 0.1.0 over OLDER_FOLDER, a copy with every file
-# marked; DELIVERABLE the i686 build's MSI of DELIVERABLE_FOLDER, installed and taken away too
-# when it is there (never run: this kernel runs no 32-bit programs). Run as `./do test` runs the
-# win64 tests: WINEPREFIX set, its server and wineboot done, DISPLAY an X server.
-# Exits 77 (skipped) when Wine or the packages are not there.
+# out), at VERSION; OLDEST_PACKAGE and OLDER_PACKAGE the same source at 0.1.0 and 0.2.0 over
+# OLDER_FOLDER, a copy with every file marked; AGAIN_PACKAGE PACKAGE made once more (another
+# product code, the same version and files); DELIVERABLE the i686 build's MSI of
+# DELIVERABLE_FOLDER, installed and taken away too when it is there (never run: this kernel runs
+# no 32-bit programs). Run as `./do test` runs the win64 tests: WINEPREFIX set, its server and
+# wineboot done, DISPLAY an X server. Exits 77 (skipped) when Wine or the packages are not there.
 set -uo pipefail
 entry=$1
 package=$2
 folder=$3
-olderPackage=$4
-olderFolder=$5
-deliverable=$6
-deliverableFolder=$7
-version=$8
-for needed in "$entry" "$package" "$folder/Kerfline.exe" "$olderPackage" "$olderFolder/Kerfline.exe"; do
+olderFolder=$4
+oldestPackage=$5
+olderPackage=$6
+againPackage=$7
+deliverable=$8
+deliverableFolder=$9
+version=${10}
+for needed in "$entry" "$package" "$folder/Kerfline.exe" "$olderFolder/Kerfline.exe" "$oldestPackage" \
+  "$olderPackage" "$againPackage"; do
   [ -e "$needed" ] || { echo "skipped: $needed is not built"; exit 77; }
 done
 command -v wine >/dev/null && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/dosdevices" ] &&
@@ -33,8 +37,14 @@ check() {  # check WHAT EXPECTED ACTUAL
   fi
 }
 unixPath() { winepath -u "$1" 2>/dev/null; }
-# msiexec's own switches, as a user's script would give them; its exit code is the result.
-msi() { timeout 120 wine msiexec "$@" /qn </dev/null >/dev/null 2>&1; }
+# msiexec's own switches, as a user's script would give them; its exit code is the result. Silent
+# (/qn) unless told --double-click: the full UI (/qf) a double-click gets, which for a package
+# without dialogs shows progress only and runs the package's UI sequence before the install.
+msi() {
+  local ui=/qn
+  [ "$1" = --double-click ] && { ui=/qf; shift; }
+  timeout 120 wine msiexec "$@" "$ui" </dev/null >/dev/null 2>&1
+}
 
 uninstallKey='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # The programs list's Kerfline entries in one registry view (32 or 64): "{PRODUCT} VERSION" each.
@@ -90,13 +100,18 @@ else
   echo "note: $deliverable is not built; only the x86_64 package is checked"
 fi
 
-# The x86_64 package: first an older version into a folder of the user's choice.
+# The x86_64 package: first the oldest version into a folder of the user's choice, then a later
+# one into another folder given on the command line: it goes there, and the oldest is gone.
+msi /i "$(winepath -w "$oldestPackage" 2>/dev/null)" 'INSTALLDIR=C:\Kerfline Old'
+check "oldest package: install exit code" 0 "$?"
+checkFolder "oldest package" "$(unixPath 'C:\Kerfline Old')" "$olderFolder"
 winFolder='C:\Kerfline Tools'
 installed=$(unixPath "$winFolder")
 msi /i "$(winepath -w "$olderPackage" 2>/dev/null)" "INSTALLDIR=$winFolder"
 check "older package: install exit code" 0 "$?"
 checkFolder "older package" "$installed" "$olderFolder"
-check "older package: programs list entry" 0.1.0 "$(entries 64 | cut -d' ' -f2)"
+check "older package: the oldest one's folder left" "" "$(find "$(unixPath 'C:\Kerfline Old')" 2>/dev/null)"
+check "older package: programs list entry" 0.2.0 "$(entries 64 | cut -d' ' -f2 | paste -sd ' ')"
 # Started from its Start-menu entry: the toolbar finds its folder there (it deletes one of the
 # files other programs leave beside it when it closes) and makes its work folder under the temp
 # path.
@@ -110,14 +125,23 @@ check "older package: the toolbar's clean-up beside it" absent "$([ -e "$install
 work=$scratch/temp/Kerfline-CUT-8.4.2
 check "older package: work folder made" yes "$([ -d "$work" ] && echo yes)"
 
-# This version over it, with no folder given: into the same folder, every file replaced.
-msi /i "$(winepath -w "$package" 2>/dev/null)"
+# This version over it as a double-click installs it (the UI sequence resolves the folder
+# first), no folder given: into the same folder, every file replaced.
+msi --double-click /i "$(winepath -w "$package" 2>/dev/null)"
 check "install over the older: exit code" 0 "$?"
 checkFolder "install over the older" "$installed" "$folder"
 check "install over the older: programs list entry" "$version" "$(entries 64 | cut -d' ' -f2 | paste -sd ' ')"
 started=$(shortcut "$temp")
 check "install over the older: started from the Start menu" "target: $winFolder\\Kerfline.exe|closed, exit 0" \
   "$(grep -E '^(target|closed)' <<<"$started" | paste -sd '|')"
+# The same version from another package replaces it too: one entry, the new package's.
+read -r code _ <<<"$(entries 64)"
+msi /i "$(winepath -w "$againPackage" 2>/dev/null)"
+check "this version packaged again: exit code" 0 "$?"
+read -r againCode installedVersion more <<<"$(entries 64 | paste -sd ' ')"
+check "this version packaged again: programs list entry" "$version, replaced" \
+  "$installedVersion${more:+ and more: $more}, $([ "$againCode" != "$code" ] && echo replaced)"
+checkFolder "this version packaged again" "$installed" "$folder"
 # The older one over this one is refused and changes nothing.
 msi /i "$(winepath -w "$olderPackage" 2>/dev/null)"
 check "older over this version: refused" refused "$([ $? -ne 0 ] && echo refused)"
