@@ -8,7 +8,7 @@ jobs=$(nproc)
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
   libbenchmark-dev nlohmann-json3-dev mingw-w64 g++-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix wine wine64 xvfb imagemagick librsvg2-bin python3 time libcli11-dev
-  libasio-dev)
+  libasio-dev wixl)
 
 setup() {
   local missing=()
