@@ -50,6 +50,18 @@ class SectionReader {
     into = value;
   }
 
+  // A whole number in range; a fraction is named as it stands.
+  template <class Whole>
+  void WholeNumber(const char* key, ValueRange range, Whole& into) {
+    double value = static_cast<double>(into);
+    Number(key, range, value);
+    if (value != std::floor(value)) {
+      Problem(key, FractionText(value), "takes a whole number");
+      return;
+    }
+    into = static_cast<Whole>(value);
+  }
+
   template <class Flag>  // bool, or std::optional<bool> for a switch that may stay unset
   void Switch(const char* key, Flag& into) {
     const auto text = Value(key);
@@ -73,6 +85,14 @@ class SectionReader {
 
 }  // namespace
 
+std::optional<CopyAxis> ParseCopyAxis(std::string_view text) {
+  if (text == "x") return CopyAxis::kAcross;
+  if (text == "y") return CopyAxis::kAlong;
+  return std::nullopt;
+}
+
+std::string_view CopyAxisText(CopyAxis axis) { return axis == CopyAxis::kAcross ? "x" : "y"; }
+
 SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
   SavedSettings saved;
   if (!platform.FileExists(path)) return saved;
@@ -85,13 +105,7 @@ SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
       read.Problem(keys::kPort, *port, "takes serial:DEVICE, tcp:HOST:PORT or file:PATH");
     }
   }
-  double baud = settings.line.baud;
-  read.Number(keys::kBaud, kBaudRange, baud);
-  if (baud != std::floor(baud)) {
-    read.Problem(keys::kBaud, FractionText(baud), "takes a whole number");
-  } else {
-    settings.line.baud = static_cast<uint32_t>(baud);
-  }
+  read.WholeNumber(keys::kBaud, kBaudRange, settings.line.baud);
   if (const auto flow = read.Value(keys::kFlow)) {
     if (const auto parsed = ParseFlow(*flow)) {
       settings.line.flow = *parsed;
@@ -111,6 +125,21 @@ SavedSettings ReadSenderSettings(Platform& platform, const std::string& path) {
   read.Switch(keys::kAdvance, send.advance);
   read.Number(keys::kXUnits, kUnitsPerInchRange, send.unitsPerInchX);
   read.Number(keys::kYUnits, kUnitsPerInchRange, send.unitsPerInchY);
+  read.Switch(keys::kCutOrder, send.cutOrder);
+  read.WholeNumber(keys::kPasses, kPassesRange, send.passes);
+  read.WholeNumber(keys::kCopies, kCopiesRange, send.copies);
+  if (const auto axis = read.Value(keys::kCopyAxis)) {
+    if (const auto parsed = ParseCopyAxis(*axis)) {
+      send.copyAxis = *parsed;
+    } else {
+      read.Problem(keys::kCopyAxis, *axis, "takes x (across) or y (along)");
+    }
+  }
+  read.Number(keys::kCopySpacing, kSpacingRangeMm, send.copySpacingMm);
+  read.Switch(keys::kWeedBox, send.weedBox);
+  read.Number(keys::kWeedMargin, kLengthRangeMm, send.weedMarginMm);
+  read.Switch(keys::kWeedLines, send.weedLines);
+  read.Number(keys::kWeedSpacing, kWeedSpacingRangeMm, send.weedSpacingMm);
   return saved;
 }
 
@@ -133,6 +162,15 @@ bool SaveSenderSettings(Platform& platform, const std::string& path,
       {keys::kXUnits, FractionText(send.unitsPerInchX)},
       {keys::kYUnits, FractionText(send.unitsPerInchY)},
       {keys::kTcpAcknowledge, settings.line.tcpEndOnAcknowledge ? "1" : "0"},
+      {keys::kCutOrder, send.cutOrder ? "1" : "0"},
+      {keys::kPasses, DecimalText(send.passes)},
+      {keys::kCopies, DecimalText(send.copies)},
+      {keys::kCopyAxis, std::string(CopyAxisText(send.copyAxis))},
+      {keys::kCopySpacing, FractionText(send.copySpacingMm)},
+      {keys::kWeedBox, send.weedBox ? "1" : "0"},
+      {keys::kWeedMargin, FractionText(send.weedMarginMm)},
+      {keys::kWeedLines, send.weedLines ? "1" : "0"},
+      {keys::kWeedSpacing, FractionText(send.weedSpacingMm)},
   };
   bool all = true;
   for (const auto& [key, value] : values) {

@@ -1,7 +1,9 @@
 // The sender's own section of Config.ini: port, line and transforms, read as defaults and saved on request.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -28,6 +30,15 @@ inline constexpr const char* kRotate = "ROTATE";
 inline constexpr const char* kAdvance = "ADVANCE";
 inline constexpr const char* kXUnits = "XUNITS";
 inline constexpr const char* kYUnits = "YUNITS";
+inline constexpr const char* kCutOrder = "CUTORDER";
+inline constexpr const char* kPasses = "PASSES";
+inline constexpr const char* kCopies = "COPIES";
+inline constexpr const char* kCopyAxis = "COPYAXIS";        // x (across) or y (along)
+inline constexpr const char* kCopySpacing = "COPYSPACING";  // mm
+inline constexpr const char* kWeedBox = "WEEDBOX";
+inline constexpr const char* kWeedMargin = "WEEDMARGIN";  // mm
+inline constexpr const char* kWeedLines = "WEEDLINES";
+inline constexpr const char* kWeedSpacing = "WEEDSPACING";  // mm
 }  // namespace keys
 
 // The values each setting takes, wherever it is set: Config.ini, the command line, the window.
@@ -39,6 +50,14 @@ inline constexpr ValueRange kBaudRange{50, 4000000};
 inline constexpr ValueRange kKnifeOffsetRangeMm{0, 10};
 inline constexpr ValueRange kLengthRangeMm{0, 100};  // overcut, the alignment cut and its gap
 inline constexpr ValueRange kUnitsPerInchRange{1, 100000};
+inline constexpr ValueRange kPassesRange{1, 10};  // whole
+inline constexpr ValueRange kCopiesRange{1, 100};  // whole
+inline constexpr ValueRange kSpacingRangeMm{0, 1000};  // between copies
+inline constexpr ValueRange kWeedSpacingRangeMm{1, 1000};  // the weed margin: kLengthRangeMm
+
+// COPYAXIS as written: x across the material, y along it.
+std::optional<CopyAxis> ParseCopyAxis(std::string_view text);
+std::string_view CopyAxisText(CopyAxis axis);
 
 // The longest value a key may hold; a longer one is refused, never cut and used.
 inline constexpr size_t kMostSettingChars = 511;

@@ -10,6 +10,7 @@
 #include "platform/Numbers.h"
 #include "sender/Arcs.h"
 #include "sender/Send.h"
+#include "tests/sender/SenderTestSupport.h"
 
 namespace kerfline::sender {
 namespace {
@@ -146,22 +147,6 @@ TEST(SenderReading, DrawingsTheSenderCannotCarryAreNamedByTheirCommand) {
     const std::string problem = JobTextProblem(c.text);
     EXPECT_NE(problem.find(c.problem), std::string::npos) << c.text << ": " << problem;
   }
-}
-
-Job JobOf(std::string_view text, std::optional<int64_t> length = std::nullopt) {
-  Job job;
-  JobPart part;
-  part.size = text.size();
-  ReadDrawing(text, part.lines, part.drawing);
-  job.parts.push_back(std::move(part));
-  job.length = length;
-  return job;
-}
-
-std::string Sent(const Job& job, const SendOptions& options) {
-  std::string bytes;
-  for (const SentPart& part : WriteJob(job, options)) bytes += part.bytes;
-  return bytes;
 }
 
 // A 10 mm square drawn anticlockwise from the origin, as the toolbar leaves it.
