@@ -8,7 +8,8 @@
 
 namespace kerfline::sender {
 
-// How far a weed line stops short of a shape it meets.
+// How far a weed line stops short of a shape it meets, along the line: a corner of the shape
+// beside the line's end may stand up to root 2 times as far.
 inline constexpr double kWeedClearanceMm = 1.0;
 
 // After the path's last stroke (before the commands that end it): with weedLines, lines across

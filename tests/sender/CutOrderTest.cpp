@@ -106,7 +106,7 @@ TEST(CutOrder, SmallJobsByteForByte) {
        "PU500,0;PD600,0;PU0,0;PD100,0;PU0,0;SP0;",
        "PU0,0;PD100,0;PU500,0;PD600,0;PU0,0;SP0;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sent(JobOf(c.job), Ordered()), c.sent) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(AllBytes(JobOf(c.job), Ordered()), c.sent) << c.name;
 }
 
 TEST(CutOrder, EachStripIsOrderedOnItsOwn) {
@@ -156,7 +156,7 @@ TEST(CutOrder, GeneratedSheetsKeepEveryShapeCutInnerFirstWithLessThanHalfTheTrav
   };
   for (const Case& c : cases) {
     const std::string exported = bench::SheetHpgl(c.sheet);
-    const std::string sent = Sent(JobOf(exported), Ordered());
+    const std::string sent = AllBytes(JobOf(exported), Ordered());
     std::map<std::vector<std::pair<int64_t, int64_t>>, size_t> outlineOf;
     for (size_t i = 0; i < c.sheet.outlines.size(); ++i) {
       outlineOf[Canonical(c.sheet.outlines[i])] = i;
@@ -181,7 +181,7 @@ TEST(CutOrder, GeneratedSheetsKeepEveryShapeCutInnerFirstWithLessThanHalfTheTrav
         EXPECT_LT(cutAt[i], cutAt[static_cast<size_t>(outer)]) << c.name << ": outline " << i;
       }
     }
-    const double before = PenUpTravel(Sent(JobOf(exported), {}));
+    const double before = PenUpTravel(AllBytes(JobOf(exported), {}));
     const double after = PenUpTravel(sent);
     if (std::string_view(c.name).starts_with("text in reading order")) {
       EXPECT_LT(after, before) << c.name;

@@ -195,7 +195,7 @@ TEST(SenderTransforms, EachTransformOnASmallJobByteForByte) {
        "203,4,201,5,200,5,200,10;"
        "SP0;PU0,400;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sent(JobOf(kSquare), c.options), c.sent) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(AllBytes(JobOf(kSquare), c.options), c.sent) << c.name;
 }
 
 TEST(SenderTransforms, AKnifeOffsetTurnsTheKnifeUnlessTheCutterDoes) {
@@ -223,7 +223,7 @@ TEST(SenderTransforms, AKnifeOffsetTurnsTheKnifeUnlessTheCutterDoes) {
       // The cutter turns the blade along each stroke itself: the holder goes down r along it.
       {"a cutter that turns the blade", byCutter, "PU20,0;PD420,0;PU1000,20;PD1000,420;PU;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sent(job, c.options), c.sent) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(AllBytes(job, c.options), c.sent) << c.name;
 }
 
 // The blade's heading at every stroke's start is known, not assumed: under the bench's own
@@ -297,7 +297,7 @@ TEST(SenderTransforms, KnifeOffsetArcsStayWithinTheChordTolerance) {
 
 TEST(SenderTransforms, MarkLinesGoFirstAndTheJobHeaderStays) {
   const Job job = JobOf("TB4000,2000,4400,800;\r\nSB0;\r\n;;;;;PU400,800;PD800,800;SP0;");
-  EXPECT_EQ(Sent(job, {}), "TB4000,2000,4400,800;SB0;PU400,800;PD800,800;SP0;PU;");
+  EXPECT_EQ(AllBytes(job, {}), "TB4000,2000,4400,800;SB0;PU400,800;PD800,800;SP0;PU;");
 }
 
 TEST(SenderTransforms, CompactOutput) {
@@ -305,7 +305,7 @@ TEST(SenderTransforms, CompactOutput) {
   // pen stands dropped, a dot kept.
   const Job job =
       JobOf("PU0,0;PU5,5;PU10,10;PD10,10;PD20,10;PD20,10;PD30,10;PU50,50;PD50,50;PU60,60;");
-  EXPECT_EQ(Sent(job, {}), "PU10,10;PD20,10,30,10;PU50,50;PD50,50;PU60,60;");
+  EXPECT_EQ(AllBytes(job, {}), "PU10,10;PD20,10,30,10;PU50,50;PD50,50;PU60,60;");
 }
 
 TEST(SenderTransforms, EveryStopEndsACommandOrAWholePair) {
@@ -354,7 +354,7 @@ TEST(SenderTransforms, ArcsAndLabelsPassThroughAsTheyStandWhenNoTransformIsOn) {
       {"after a label or IN the pen is told where to go, even where it was",
        "PU5,5;LBx\x03;PU5,5;PD6,6;IN;PU0,0;PD1,1;", "PU5,5;LBx\x03;PU5,5;PD6,6;IN;PU0,0;PD1,1;PU;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sent(JobOf(c.job), {}), c.sent) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(AllBytes(JobOf(c.job), {}), c.sent) << c.name;
 }
 
 TEST(SenderTransforms, RelativeAndDecimalDrawingsAreTransformedAsTheSameAbsoluteOne) {
@@ -370,9 +370,9 @@ TEST(SenderTransforms, RelativeAndDecimalDrawingsAreTransformedAsTheSameAbsolute
   all.turnKnife = true;
   all.unitsPerInchX = all.unitsPerInchY = 508;
   for (const SendOptions& options : {SendOptions{}, knife, all}) {
-    const std::string square = Sent(JobOf(kSquare), options);
-    EXPECT_EQ(Sent(JobOf(relative), options), square);
-    EXPECT_EQ(Sent(JobOf(decimals), options), square);
+    const std::string square = AllBytes(JobOf(kSquare), options);
+    EXPECT_EQ(AllBytes(JobOf(relative), options), square);
+    EXPECT_EQ(AllBytes(JobOf(decimals), options), square);
   }
 }
 
@@ -416,7 +416,7 @@ TEST(SenderTransforms, ArcsBecomeChordsWithinTheToleranceOnceATransformNeedsThem
   // goes back up to the centre.
   SendOptions overcut;
   overcut.overcutMm = 1;
-  const std::string sent = Sent(JobOf("PU100,0;CI100;"), overcut);
+  const std::string sent = AllBytes(JobOf("PU100,0;CI100;"), overcut);
   EXPECT_TRUE(sent.starts_with("PU200,0;PD")) << sent;
   EXPECT_TRUE(sent.ends_with(",192,39;PU100,0;")) << sent;
 }

@@ -24,13 +24,6 @@ inline Job JobOf(std::string_view text, std::optional<int64_t> length = std::nul
   return job;
 }
 
-// Every part's bytes as the cutter gets them, one after another.
-inline std::string Sent(const Job& job, const SendOptions& options) {
-  std::string bytes;
-  for (const SentPart& part : WriteJob(job, options)) bytes += part.bytes;
-  return bytes;
-}
-
 // A drawing of about `bytes` bytes: one long zigzag stroke.
 inline std::string LargeDrawing(size_t bytes) {
   std::string text = "IN;PU0,0;PD";
