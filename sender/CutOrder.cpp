@@ -72,16 +72,21 @@ Where Locate(Point p, const std::vector<Point>& polygon) {
 
 // How many of a stroke's points are tried when the first ones lie on the other's outline.
 constexpr size_t kPointsTried = 16;
+// The most holder entries the nesting grid takes, unless there are more holders than this / 16.
+constexpr size_t kMostCellEntries = size_t{1} << 22;
 
-// A uniform grid over a box, about `items` cells in all and at most kMostSide a side.
+// A uniform grid over a box, `side` cells along its longer side (SideFor: about `items` cells
+// in all), at most kMostSide a side.
 class Grid {
  public:
   static constexpr int32_t kMostSide = 1024;
-  Grid(const Box& extent, size_t items) : origin_{extent.left, extent.bottom} {
+  static double SideFor(size_t items) {
+    return std::clamp(std::ceil(std::sqrt(static_cast<double>(items))), 1.0,
+                      static_cast<double>(kMostSide));
+  }
+  Grid(const Box& extent, double side) : origin_{extent.left, extent.bottom} {
     const double width = std::max(extent.right - extent.left, 1.0);
     const double height = std::max(extent.top - extent.bottom, 1.0);
-    const double side = std::clamp(std::ceil(std::sqrt(static_cast<double>(items))), 1.0,
-                                   static_cast<double>(kMostSide));
     cell_ = std::max(width, height) / side;
     columns_ = std::clamp(static_cast<int32_t>(std::ceil(width / cell_)), 1, kMostSide);
     rows_ = std::clamp(static_cast<int32_t>(std::ceil(height / cell_)), 1, kMostSide);
@@ -157,7 +162,7 @@ class NearestTour {
       for (const Point& p : *item.points) extent.Add(p);
       entries += item.EntryCount();
     }
-    grid_ = Grid(extent, std::max<size_t>(1, entries / 4));
+    grid_ = Grid(extent, Grid::SideFor(std::max<size_t>(1, entries / 4)));
     cells_.resize(grid_.Cells());
     pending_.resize(items_.size());
     for (size_t i = 0; i < items_.size(); ++i) {
@@ -252,7 +257,7 @@ class NearestTour {
 
   std::vector<Item>& items_;
   CancelCheck& cancel_;
-  Grid grid_{Box{0, 0, 1, 1}, 1};
+  Grid grid_{Box{0, 0, 1, 1}, 1.0};
   std::vector<std::vector<Entry>> cells_;
   std::vector<int32_t> pending_;
   std::vector<bool> done_;
@@ -389,14 +394,14 @@ std::optional<bool> PolygonModeAfter(const std::string& command) {
 
 // The strokes of one run in tour order, the pen starting at `pen`.
 std::vector<Element> OrderedRun(const std::vector<const Element*>& strokes, Point pen,
-                                CancelCheck& cancel) {
+                                const CancelToken* token, CancelCheck& cancel) {
   std::vector<Item> items(strokes.size());
   std::vector<const std::vector<Point>*> points(strokes.size());
   for (size_t i = 0; i < strokes.size(); ++i) {
     items[i].points = points[i] = &strokes[i]->points;
     items[i].closed = IsClosedStroke(strokes[i]->points);
   }
-  const std::vector<int32_t> parents = EnclosingStrokes(points);
+  const std::vector<int32_t> parents = EnclosingStrokes(points, token);
   for (size_t i = 0; i < items.size(); ++i) {
     items[i].parent = parents[i];
     if (parents[i] >= 0) items[static_cast<size_t>(parents[i])].children.push_back(static_cast<int32_t>(i));
@@ -420,7 +425,9 @@ std::vector<Element> OrderedRun(const std::vector<const Element*>& strokes, Poin
 
 }  // namespace
 
-std::vector<int32_t> EnclosingStrokes(const std::vector<const std::vector<Point>*>& strokes) {
+std::vector<int32_t> EnclosingStrokes(const std::vector<const std::vector<Point>*>& strokes,
+                                      const CancelToken* cancel) {
+  CancelCheck check(cancel);
   const size_t n = strokes.size();
   std::vector<int32_t> parents(n, -1);
   std::vector<Box> boxes(n);
@@ -437,7 +444,21 @@ std::vector<int32_t> EnclosingStrokes(const std::vector<const std::vector<Point>
   }
   if (holders.empty()) return parents;
   // Each holder in every cell its box covers; a stroke looks in the cell of its first point.
-  const Grid grid(extent, holders.size());
+  // Holders that each cover much of the sheet (rings round rings) would fill a fine grid many
+  // times over: the grid grows coarser until they fit a budget.
+  const size_t budget = std::max<size_t>(kMostCellEntries, 16 * holders.size());
+  double side = Grid::SideFor(holders.size());
+  const auto entries = [&](const Grid& grid) {
+    size_t total = 0;
+    for (const int32_t h : holders) {
+      const Box& b = boxes[static_cast<size_t>(h)];
+      total += static_cast<size_t>(grid.Row(b.top) - grid.Row(b.bottom) + 1) *
+               static_cast<size_t>(grid.Column(b.right) - grid.Column(b.left) + 1);
+    }
+    return total;
+  };
+  while (side > 1 && entries(Grid(extent, side)) > budget) side = std::ceil(side / 2);
+  const Grid grid(extent, side);
   std::vector<std::vector<int32_t>> cells(grid.Cells());
   for (const int32_t h : holders) {
     const Box& b = boxes[static_cast<size_t>(h)];
@@ -458,6 +479,7 @@ std::vector<int32_t> EnclosingStrokes(const std::vector<const std::vector<Point>
     }
     candidates.clear();
     for (const int32_t h : cells[grid.Index(grid.Column(first.x), grid.Row(first.y))]) {
+      check.Tick();
       const auto k = static_cast<size_t>(h);
       if (k != i && areas[k] > areas[i] && boxes[k].Holds(boxes[i])) candidates.push_back(h);
     }
@@ -469,6 +491,7 @@ std::vector<int32_t> EnclosingStrokes(const std::vector<const std::vector<Point>
     for (const int32_t h : candidates) {
       Where where = Where::kOnOutline;
       for (size_t k = 0; k < points.size() && k < kPointsTried && where == Where::kOnOutline; ++k) {
+        check.Tick();
         where = Locate(points[k], *strokes[static_cast<size_t>(h)]);
       }
       if (where == Where::kInside) {
@@ -523,7 +546,7 @@ void OrderCuts(std::vector<Element>& path, const CancelToken* cancel) {
       for (size_t k = i; k < end; ++k) out.push_back(path[k]);
     } else {
       const Point originalEnd = path[lastStroke].points.back();
-      std::vector<Element> ordered = OrderedRun(strokes, pen, check);
+      std::vector<Element> ordered = OrderedRun(strokes, pen, cancel, check);
       const Point newEnd = ordered.back().points.back();
       for (Element& stroke : ordered) out.push_back(std::move(stroke));
       // The pen-up moves before the first stroke and between strokes are passed over by the

@@ -13,8 +13,9 @@ namespace kerfline::sender {
 // one whose polygon holds it), or -1. A stroke is inside a closed stroke of larger area when
 // its bounding box lies within the other's and a point of it that is not on the other's
 // outline lies within its polygon. Open strokes hold nothing; strokes that only share their
-// outline (the same shape twice) hold neither.
-std::vector<int32_t> EnclosingStrokes(const std::vector<const std::vector<Point>*>& strokes);
+// outline (the same shape twice) hold neither. A cancel ends it soon (CancelledBeforeSending).
+std::vector<int32_t> EnclosingStrokes(const std::vector<const std::vector<Point>*>& strokes,
+                                      const CancelToken* cancel = nullptr);
 
 // Reorders the strokes of one part's path. The path is taken in runs: the strokes and pen-up
 // moves between commands, which stay where they are (a speed or a pen chosen between strokes

@@ -157,6 +157,8 @@ void SendSession::Plan(const CancelToken* cancel) {
   std::vector<PlannedPart> planned;
   try {
     planned = PlanJob(job_, settings_.send, cancel);
+  } catch (const SenderError&) {
+    throw;  // a transform's own words (Weeding.h)
   } catch (const RunTimeError& failure) {
     // The knife offset puts its points on the cutter's grid already, so a coordinate far beyond
     // the cutter's range can fail there, before the writer sees it; the job is refused all the

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Numbers.h"
+#include "sender/SenderSettings.h"
 
 namespace kerfline::sender {
 
@@ -20,7 +21,15 @@ struct Interval {
 std::vector<std::vector<Interval>> FreePieces(const std::vector<std::vector<Point>>& strokes,
                                               double left, double right, double low, double high,
                                               double spacing, double clear) {
-  const auto count = static_cast<size_t>(std::max(0.0, std::ceil((high - low) / spacing) - 1));
+  const double lines = std::max(0.0, std::ceil((high - low) / spacing) - 1);
+  if (lines > kMostWeedLines) {
+    throw SenderError(0, "weed lines every " + FractionText(spacing / kUnitsPerMm) + " mm over " +
+                             FractionText(std::round((high - low) / kUnitsPerMm)) +
+                             " mm would be more than " + DecimalText(kMostWeedLines) +
+                             " lines one way; nothing was sent: choose a wider weed spacing (" +
+                             keys::kWeedSpacing + ")");
+  }
+  const auto count = static_cast<size_t>(lines);
   std::vector<std::vector<Interval>> blocked(count);
   // Where each closed stroke crosses each line: (stroke, x) pairs, paired up per stroke below.
   std::vector<std::vector<std::pair<size_t, double>>> crossings(count);

@@ -12,6 +12,10 @@ namespace kerfline::sender {
 // beside the line's end may stand up to root 2 times as far.
 inline constexpr double kWeedClearanceMm = 1.0;
 
+// The most weed lines each way: 50 m of material at 1 mm. More is a SenderError naming
+// the spacing, before anything is made of them.
+inline constexpr int64_t kMostWeedLines = 50000;
+
 // After the path's last stroke (before the commands that end it): with weedLines, lines across
 // (along x) and along (along y) the weed box every weedSpacingMm, each run from one side of the
 // box to the other but broken where it would come within kWeedClearanceMm of a stroke or pass

@@ -260,5 +260,22 @@ TEST(CopiesPassesWeeding, NoWeedLineRunsThroughAShape) {
   }
 }
 
+TEST(CopiesPassesWeeding, WeedLinesTooManyToCutAreRefusedByTheirSpacing) {
+  SendOptions options;
+  options.weedLines = true;
+  options.weedSpacingMm = 1;
+  const Job job = JobOf("PU0,0;PD400,0;PU0,4000000;PD10,4000000;");  // 100 m long
+  try {
+    (void)WriteJob(job, options);
+    ADD_FAILURE() << "planned";
+  } catch (const SenderError& failure) {
+    EXPECT_NE(failure.Description().find("more than 50000 lines one way"), std::string::npos)
+        << failure.Description();
+    EXPECT_NE(failure.Description().find("(WEEDSPACING)"), std::string::npos);
+  }
+  options.weedSpacingMm = 2.5;
+  EXPECT_FALSE(WriteJob(job, options).empty());
+}
+
 }  // namespace
 }  // namespace kerfline::sender

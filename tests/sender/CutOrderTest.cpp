@@ -64,6 +64,17 @@ TEST(CutOrder, NestingIsFoundAtAnyDepthAndOnlyClosedStrokesHold) {
   }
 }
 
+TEST(CutOrder, RingsRoundRingsEachHeldByTheNextOut) {
+  // Every ring covers nearly the whole sheet: the nesting grid must stay small and right.
+  constexpr int kRings = 2000;
+  std::vector<std::vector<Point>> rings;
+  for (int k = 0; k < kRings; ++k) rings.push_back(Square(-10.0 * k, -10.0 * k, 20.0 * k + 5));
+  std::vector<const std::vector<Point>*> strokes;
+  for (const std::vector<Point>& ring : rings) strokes.push_back(&ring);
+  const std::vector<int32_t> enclosing = EnclosingStrokes(strokes);
+  for (int k = 0; k < kRings; ++k) EXPECT_EQ(enclosing[k], k + 1 < kRings ? k + 1 : -1) << k;
+}
+
 SendOptions Ordered() {
   SendOptions options;
   options.cutOrder = true;
