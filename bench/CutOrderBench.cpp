@@ -19,6 +19,7 @@
 
 #include "bench/BladeModels.h"
 #include "bench/GeneratedSheets.h"
+#include "bench/Polygons.h"
 #include "platform/Numbers.h"
 #include "sender/Send.h"
 
@@ -43,21 +44,6 @@ struct Cut {
   }
 };
 
-bool InPolygon(Xy p, const std::vector<Xy>& polygon) {
-  bool inside = false;
-  for (size_t i = 0; i + 1 < polygon.size(); ++i) {
-    const Xy a = polygon[i], b = polygon[i + 1];
-    if ((a.y > p.y) != (b.y > p.y) && a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y) > p.x) {
-      inside = !inside;
-    }
-  }
-  return inside;
-}
-
-bool IsClosed(const std::vector<Xy>& s) {
-  return s.size() >= 3 && s.front().x == s.back().x && s.front().y == s.back().y;
-}
-
 // Strokes cut after a closed stroke that holds every point of theirs (brute force, small jobs).
 int64_t InsideAfterOutside(const std::vector<std::vector<Xy>>& strokes) {
   if (strokes.size() > 5000) return -1;
@@ -73,7 +59,7 @@ int64_t InsideAfterOutside(const std::vector<std::vector<Xy>>& strokes) {
   }
   int64_t wrong = 0;
   for (size_t outer = 0; outer < strokes.size(); ++outer) {
-    if (!IsClosed(strokes[outer])) continue;
+    if (!IsClosedPolyline(strokes[outer])) continue;
     const Box& o = boxes[outer];
     for (size_t inner = outer + 1; inner < strokes.size(); ++inner) {
       const Box& i = boxes[inner];

@@ -118,31 +118,25 @@ void AddWeeding(std::vector<Element>& path, const SendOptions& options) {
   if (options.weedLines) {
     const double spacing = MmToUnits(options.weedSpacingMm);
     const double clear = MmToUnits(kWeedClearanceMm);
-    // Lines across: y fixed, to and fro.
-    const auto across = FreePieces(strokes, left, right, bottom, top, spacing, clear);
-    for (size_t k = 0; k < across.size(); ++k) {
-      const double y = bottom + static_cast<double>(k + 1) * spacing;
-      const bool back = k % 2 == 1;
-      for (size_t n = 0; n < across[k].size(); ++n) {
-        const Interval piece = across[k][back ? across[k].size() - 1 - n : n];
-        weeding.push_back(back ? Element::Stroke({{piece.to, y}, {piece.from, y}})
-                               : Element::Stroke({{piece.from, y}, {piece.to, y}}));
+    // Lines across (y fixed), then along: the same with x and y swapped; each way to and fro.
+    const auto cut = [&](double from, double to, double low, double high, bool swapped) {
+      const auto lines = FreePieces(strokes, from, to, low, high, spacing, clear);
+      for (size_t k = 0; k < lines.size(); ++k) {
+        const double at = low + static_cast<double>(k + 1) * spacing;
+        const bool back = k % 2 == 1;
+        for (size_t n = 0; n < lines[k].size(); ++n) {
+          const Interval piece = lines[k][back ? lines[k].size() - 1 - n : n];
+          Point start{back ? piece.to : piece.from, at}, end{back ? piece.from : piece.to, at};
+          if (swapped) start = Swapped(start), end = Swapped(end);
+          weeding.push_back(Element::Stroke({start, end}));
+        }
       }
-    }
-    // Lines along: the same with x and y swapped.
+    };
+    cut(left, right, bottom, top, false);
     for (std::vector<Point>& stroke : strokes) {
       for (Point& p : stroke) p = Swapped(p);
     }
-    const auto along = FreePieces(strokes, bottom, top, left, right, spacing, clear);
-    for (size_t k = 0; k < along.size(); ++k) {
-      const double x = left + static_cast<double>(k + 1) * spacing;
-      const bool back = k % 2 == 1;
-      for (size_t n = 0; n < along[k].size(); ++n) {
-        const Interval piece = along[k][back ? along[k].size() - 1 - n : n];
-        weeding.push_back(back ? Element::Stroke({{x, piece.to}, {x, piece.from}})
-                               : Element::Stroke({{x, piece.from}, {x, piece.to}}));
-      }
-    }
+    cut(bottom, top, left, right, true);
   }
   if (options.weedBox) {
     weeding.push_back(Element::Stroke(

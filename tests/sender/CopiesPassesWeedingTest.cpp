@@ -9,6 +9,7 @@
 
 #include "bench/BladeModels.h"
 #include "bench/GeneratedSheets.h"
+#include "bench/Polygons.h"
 #include "sender/Send.h"
 #include "sender/Weeding.h"
 #include "tests/sender/SenderTestSupport.h"
@@ -180,17 +181,6 @@ double SegmentGap(Xy a, Xy b, Xy c, Xy d) {
   return std::min({toSegment(a, c, d), toSegment(b, c, d), toSegment(c, a, b), toSegment(d, a, b)});
 }
 
-bool Inside(Xy p, const std::vector<Xy>& polygon) {
-  bool inside = false;
-  for (size_t i = 0; i + 1 < polygon.size(); ++i) {
-    const Xy a = polygon[i], b = polygon[i + 1];
-    if ((a.y > p.y) != (b.y > p.y) && a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y) > p.x) {
-      inside = !inside;
-    }
-  }
-  return inside;
-}
-
 // On generated sheets: every weed line keeps its clearance from every shape and lies inside
 // none; each of its ends is on the box or stops at a shape it met; the box is the drawing's
 // extent, the margin out, cut last.
@@ -234,8 +224,8 @@ TEST(CopiesPassesWeeding, NoWeedLineRunsThroughAShape) {
       const Xy middle{(line[0].x + line[1].x) / 2, (line[0].y + line[1].y) / 2};
       double nearest = INFINITY;
       for (const auto& shape : shapes) {
-        if (shape.size() >= 3 && Same(shape.front(), shape.back())) {
-          EXPECT_FALSE(Inside(middle, shape)) << c.name << ": weed line " << k;
+        if (bench::IsClosedPolyline(shape)) {
+          EXPECT_FALSE(bench::InPolygon(middle, shape)) << c.name << ": weed line " << k;
         }
         for (size_t i = 0; i + 1 < shape.size(); ++i) {
           nearest = std::min(nearest, SegmentGap(line[0], line[1], shape[i], shape[i + 1]));
