@@ -1,4 +1,4 @@
-// The cut order: nesting found on a grid of bounding boxes, a nearest-neighbour tour over the strokes free to go, then 2-opt within a window.
+// The cut order: nesting found on a grid of bounding boxes, a nearest-neighbour tour over the strokes free to go, then 2-opt and Or-opt within a window.
 #include "sender/CutOrder.h"
 
 #include <algorithm>
@@ -263,16 +263,19 @@ class NearestTour {
   std::vector<bool> done_;
 };
 
-// 2-opt: a stretch of the tour turned round (its open strokes cut the other way) when that
-// shortens the travel, tried for stretches of up to kWindow strokes, and never over a stroke
-// and one inside it (the inner one would then come after). Between rounds each closed stroke
-// moves its start to the point that best joins its neighbours.
+// The tour improved in rounds, each move taken when it shortens the travel and never putting a
+// stroke after one that holds it:
+// - 2-opt: a stretch of up to kWindow strokes turned round (its open strokes cut the other way);
+// - Or-opt: a run of up to kMostMoved strokes moved up to kWindow places on or back;
+// - each closed stroke's start moved to the point that best joins its neighbours.
+// The rounds are counted, not timed: the same job always gets the same tour.
 constexpr size_t kWindow = 32;
+constexpr size_t kMostMoved = 3;
 constexpr int kRounds = 3;
 
-class TwoOpt {
+class LocalSearch {
  public:
-  TwoOpt(std::vector<Item>& items, std::vector<int32_t>& order, Point start, CancelCheck& cancel)
+  LocalSearch(std::vector<Item>& items, std::vector<int32_t>& order, Point start, CancelCheck& cancel)
       : items_(items), order_(order), start_(start), cancel_(cancel), at_(items.size()) {
     for (size_t k = 0; k < order_.size(); ++k) at_[static_cast<size_t>(order_[k])] = k;
   }
@@ -281,6 +284,7 @@ class TwoOpt {
     for (int round = 0; round < kRounds; ++round) {
       bool better = false;
       for (size_t i = 0; i < order_.size(); ++i) better |= ImproveFrom(i);
+      for (size_t i = 0; i < order_.size(); ++i) better |= MoveRunFrom(i);
       better |= MoveStarts();
       if (!better) break;
     }
@@ -318,6 +322,63 @@ class TwoOpt {
       }
     }
     return false;
+  }
+
+  Point ExitBefore(size_t k) { return k == 0 ? start_ : At(k - 1).Exit(); }
+
+  // Or-opt: the run of `length` strokes from i, put elsewhere. Removing it joins its
+  // neighbours; it may go between two strokes up to kWindow places on, before any stroke that
+  // holds one of it, or as far back, after any stroke one of it holds.
+  bool MoveRunFrom(size_t i) {
+    const size_t n = order_.size();
+    for (size_t length = 1; length <= kMostMoved && i + length <= n; ++length) {
+      cancel_.Tick();
+      const size_t last = i + length - 1;
+      size_t holderAt = n, heldAt = 0;  // moves stay before the first, after the last
+      for (size_t k = i; k <= last; ++k) {
+        const Item& item = At(k);
+        if (item.parent >= 0) holderAt = std::min(holderAt, at_[static_cast<size_t>(item.parent)]);
+        for (const int32_t child : item.children) {
+          const size_t c = at_[static_cast<size_t>(child)];
+          if (c < i) heldAt = std::max(heldAt, c + 1);
+        }
+      }
+      const Point before = ExitBefore(i), in = At(i).Entry(), out = At(last).Exit();
+      const bool end = last + 1 == n;
+      const Point after = end ? Point{} : At(last + 1).Entry();
+      const double removed = Distance(before, in) + (end ? 0 : Distance(out, after)) -
+                             (end ? 0 : Distance(before, after));
+      // On: between the strokes at p and p + 1.
+      for (size_t p = last + 1; p < n && p < holderAt && p <= last + kWindow; ++p) {
+        const Point x = At(p).Exit();
+        const bool tail = p + 1 == n;
+        const double added = Distance(x, in) + (tail ? 0 : Distance(out, At(p + 1).Entry()) -
+                                                             Distance(x, At(p + 1).Entry()));
+        if (added < removed - 1e-9) {
+          Shift(i, last + 1, p + 1);
+          return true;
+        }
+      }
+      // Back: between the strokes at q - 1 and q.
+      const size_t first = std::max(heldAt, i > kWindow ? i - kWindow : 0);
+      for (size_t q = i; q-- > first;) {
+        const Point x = ExitBefore(q), e = At(q).Entry();
+        const double added = Distance(x, in) + Distance(out, e) - Distance(x, e);
+        if (added < removed - 1e-9) {
+          Shift(q, i, last + 1);
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // Swaps the neighbouring stretches [from, middle) and [middle, to).
+  void Shift(size_t from, size_t middle, size_t to) {
+    std::rotate(order_.begin() + static_cast<std::ptrdiff_t>(from),
+                order_.begin() + static_cast<std::ptrdiff_t>(middle),
+                order_.begin() + static_cast<std::ptrdiff_t>(to));
+    for (size_t k = from; k < to; ++k) at_[static_cast<size_t>(order_[k])] = k;
   }
 
   bool MoveStarts() {
@@ -407,7 +468,7 @@ std::vector<Element> OrderedRun(const std::vector<const Element*>& strokes, Poin
     if (parents[i] >= 0) items[static_cast<size_t>(parents[i])].children.push_back(static_cast<int32_t>(i));
   }
   std::vector<int32_t> order = NearestTour(items, cancel).From(pen);
-  TwoOpt(items, order, pen, cancel).Run();
+  LocalSearch(items, order, pen, cancel).Run();
   std::vector<Element> out;
   out.reserve(order.size());
   for (const int32_t index : order) {

@@ -22,8 +22,8 @@ std::vector<int32_t> EnclosingStrokes(const std::vector<const std::vector<Point>
 // applies to the same strokes as before); a stroke cut short by a command, and the one it goes
 // on from, stay in place too, as do the strokes inside a polygon buffer (PM0 to PM2). Within a
 // run every stroke inside a closed stroke comes before it, and the tour is a nearest-neighbour
-// one improved by 2-opt: closed strokes start at any of their points (the same path, turned
-// round), open ones from either end. A run that ends where a command may use the pen's place
+// one improved by 2-opt and Or-opt: closed strokes start at any of their points (the same
+// path, turned round), open ones from either end. A run that ends where a command may use the pen's place
 // (a label, a rectangle) still ends there. Deterministic; a cancel ends it soon
 // (CancelledBeforeSending).
 void OrderCuts(std::vector<Element>& path, const CancelToken* cancel = nullptr);
