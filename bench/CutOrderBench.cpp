@@ -158,9 +158,12 @@ void RepeatRows(const std::string& name, const Job& job) {
   all.cutOrder = true;
   all.passes = 2;
   all.copies = 3;
-  const Row rows[] = {{"export's order", {}},       {"cut order", order},
-                      {"passes 2", passes},          {"copies 3 across", copies},
-                      {"weed box", weedBox},         {"weed box and lines", weedLines},
+  const Row rows[] = {{"export's order", {}},
+                      {"cut order", order},
+                      {"passes 2", passes},
+                      {"copies 3 across", copies},
+                      {"weed box", weedBox},
+                      {"weed box and lines", weedLines},
                       {"all: order, passes 2, copies 3, weeding", all}};
   std::printf("%s\n  %-42s %10s %10s %10s %8s %10s %9s\n", name.c_str(), "", "bytes", "cut mm",
               "travel mm", "lifts", "cutter s", "plan ms");
@@ -190,9 +193,10 @@ int main(int argc, char** argv) {
       paths.push_back(arg);
     }
   }
-  std::printf("cut order: the export's order against the cut order (simulated cutter: %.0f mm/s "
-              "down, %.0f mm/s up, %.0f ms a pen lift; assumed figures)\n",
-              kDownMmPerSecond, kUpMmPerSecond, kLiftSeconds * 1e3);
+  std::printf(
+      "cut order: the export's order against the cut order (simulated cutter: %.0f mm/s "
+      "down, %.0f mm/s up, %.0f ms a pen lift; assumed figures)\n",
+      kDownMmPerSecond, kUpMmPerSecond, kLiftSeconds * 1e3);
   OrderHeader();
   const Sheet text = TextSheet(12, 400, 12, 7), stickers = StickerSheet(20, 15, 20, 5);
   const Job textShuffled = OfText(SheetHpgl(Shuffled(text, 11)));
@@ -216,8 +220,8 @@ int main(int argc, char** argv) {
   }
   if (large > 0) {
     const Sheet big = Shuffled(StickerSheet(large, large, 10, 17), 19);
-    OrderRow("stickers " + std::to_string(large) + " x " + std::to_string(large) +
-                 ", shuffled (" + std::to_string(big.outlines.size()) + ")",
+    OrderRow("stickers " + std::to_string(large) + " x " + std::to_string(large) + ", shuffled (" +
+                 std::to_string(big.outlines.size()) + ")",
              OfText(SheetHpgl(big)));
   }
 

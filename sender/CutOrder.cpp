@@ -246,8 +246,8 @@ class NearestTour {
       }
       const double d = Distance(pen, PointOf(e));
       // Ties go to the earlier stroke, then the earlier point: the same job, the same order.
-      if (d < best || (d == best && (e.item < found.item ||
-                                     (e.item == found.item && e.index < found.index)))) {
+      if (d < best ||
+          (d == best && (e.item < found.item || (e.item == found.item && e.index < found.index)))) {
         best = d;
         found = e;
       }
@@ -275,7 +275,8 @@ constexpr int kRounds = 3;
 
 class LocalSearch {
  public:
-  LocalSearch(std::vector<Item>& items, std::vector<int32_t>& order, Point start, CancelCheck& cancel)
+  LocalSearch(std::vector<Item>& items, std::vector<int32_t>& order, Point start,
+              CancelCheck& cancel)
       : items_(items), order_(order), start_(start), cancel_(cancel), at_(items.size()) {
     for (size_t k = 0; k < order_.size(); ++k) at_[static_cast<size_t>(order_[k])] = k;
   }
@@ -309,8 +310,10 @@ class LocalSearch {
       if (j > i && HoldsFrom(j, i)) return false;  // every longer stretch holds the pair too
       const bool last = j + 1 == n;
       const Point after = last ? Point{} : At(j + 1).Entry();
-      const double was = Distance(before, At(i).Entry()) + (last ? 0 : Distance(At(j).Exit(), after));
-      const double now = Distance(before, At(j).Exit()) + (last ? 0 : Distance(At(i).Entry(), after));
+      const double was =
+          Distance(before, At(i).Entry()) + (last ? 0 : Distance(At(j).Exit(), after));
+      const double now =
+          Distance(before, At(j).Exit()) + (last ? 0 : Distance(At(i).Entry(), after));
       if (now < was - 1e-9) {
         std::reverse(order_.begin() + static_cast<std::ptrdiff_t>(i),
                      order_.begin() + static_cast<std::ptrdiff_t>(j) + 1);
@@ -352,8 +355,9 @@ class LocalSearch {
       for (size_t p = last + 1; p < n && p < holderAt && p <= last + kWindow; ++p) {
         const Point x = At(p).Exit();
         const bool tail = p + 1 == n;
-        const double added = Distance(x, in) + (tail ? 0 : Distance(out, At(p + 1).Entry()) -
-                                                             Distance(x, At(p + 1).Entry()));
+        const double added =
+            Distance(x, in) +
+            (tail ? 0 : Distance(out, At(p + 1).Entry()) - Distance(x, At(p + 1).Entry()));
         if (added < removed - 1e-9) {
           Shift(i, last + 1, p + 1);
           return true;
@@ -465,7 +469,8 @@ std::vector<Element> OrderedRun(const std::vector<const Element*>& strokes, Poin
   const std::vector<int32_t> parents = EnclosingStrokes(points, token);
   for (size_t i = 0; i < items.size(); ++i) {
     items[i].parent = parents[i];
-    if (parents[i] >= 0) items[static_cast<size_t>(parents[i])].children.push_back(static_cast<int32_t>(i));
+    if (parents[i] >= 0)
+      items[static_cast<size_t>(parents[i])].children.push_back(static_cast<int32_t>(i));
   }
   std::vector<int32_t> order = NearestTour(items, cancel).From(pen);
   LocalSearch(items, order, pen, cancel).Run();

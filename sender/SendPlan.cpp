@@ -365,8 +365,9 @@ std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
     });
     // Along the sheet the job is LENGTH long, or WIDTH once turned; copies and the weed box
     // make what is cut another size.
-    const std::optional<int64_t> size =
-        MeasuresAdvance(options) ? std::nullopt : options.rotate ? job.width : job.length;
+    const std::optional<int64_t> size = MeasuresAdvance(options) ? std::nullopt
+                                        : options.rotate         ? job.width
+                                                                 : job.length;
     const double length = size ? static_cast<double>(*size) : high - low;
     advance = Element::Travel({0, low + length + MmToUnits(kAdvanceMarginMm)});
   }

@@ -111,10 +111,9 @@ void SendSession::Choose(const SendChoices& choices) {
   const auto refuse = [&](bool chosen, const char* key, const std::string& value,
                           const std::string& why) {
     if (chosen) throw ChoiceError(why, key);
-    throw SenderError(0,
-                      settingsPath_ + " [" + kSettingsSection + "] " + key + "=" + value + ": " +
-                          why,
-                      settingsPath_);
+    throw SenderError(
+        0, settingsPath_ + " [" + kSettingsSection + "] " + key + "=" + value + ": " + why,
+        settingsPath_);
   };
   // Turn knife on by itself asks for a swing round a point the blade trails by nothing.
   if (send.turnKnife.value_or(false) && send.knifeOffsetMm <= 0) {

@@ -50,9 +50,9 @@ inline constexpr ValueRange kBaudRange{50, 4000000};
 inline constexpr ValueRange kKnifeOffsetRangeMm{0, 10};
 inline constexpr ValueRange kLengthRangeMm{0, 100};  // overcut, the alignment cut and its gap
 inline constexpr ValueRange kUnitsPerInchRange{1, 100000};
-inline constexpr ValueRange kPassesRange{1, 10};  // whole
-inline constexpr ValueRange kCopiesRange{1, 100};  // whole
-inline constexpr ValueRange kSpacingRangeMm{0, 1000};  // between copies
+inline constexpr ValueRange kPassesRange{1, 10};           // whole
+inline constexpr ValueRange kCopiesRange{1, 100};          // whole
+inline constexpr ValueRange kSpacingRangeMm{0, 1000};      // between copies
 inline constexpr ValueRange kWeedSpacingRangeMm{1, 1000};  // the weed margin: kLengthRangeMm
 
 // COPYAXIS as written: x across the material, y along it.

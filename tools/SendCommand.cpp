@@ -395,7 +395,8 @@ int Send(const SendArgs& args, FailureReport& report) {
     try {
       session->Choose(*choices);
     } catch (const ChoiceError& wrong) {
-      return UsageFailure(std::string(wrong.what()) + " (" + std::string(OptionOf(wrong.Key())) + ")");
+      return UsageFailure(std::string(wrong.what()) + " (" + std::string(OptionOf(wrong.Key())) +
+                          ")");
     }
     if (args.saveSettings) {
       if (!session->SaveSettings(platform)) {
@@ -480,14 +481,12 @@ Command AddSendCommand(CLI::App& tool) {
   args->unitsOption = parser->add_option("--units-per-inch", args->unitsPerInch);
   args->tcpAckOption = parser->add_flag("--tcp-ack,!--no-tcp-ack", args->tcpAck);
   args->cutOrderOption = parser->add_flag("--cut-order,!--no-cut-order", args->cutOrder);
-  args->passesOption =
-      parser->add_option("--passes", args->passes)
-          ->check(WholeNumber(static_cast<int64_t>(kPassesRange.least),
-                              static_cast<int64_t>(kPassesRange.most)));
-  args->copiesOption =
-      parser->add_option("--copies", args->copies)
-          ->check(WholeNumber(static_cast<int64_t>(kCopiesRange.least),
-                              static_cast<int64_t>(kCopiesRange.most)));
+  args->passesOption = parser->add_option("--passes", args->passes)
+                           ->check(WholeNumber(static_cast<int64_t>(kPassesRange.least),
+                                               static_cast<int64_t>(kPassesRange.most)));
+  args->copiesOption = parser->add_option("--copies", args->copies)
+                           ->check(WholeNumber(static_cast<int64_t>(kCopiesRange.least),
+                                               static_cast<int64_t>(kCopiesRange.most)));
   args->copyAxisOption =
       parser->add_option("--copy-axis", args->copyAxis)->check(CLI::IsMember({"x", "y"}));
   args->copySpacingOption = parser->add_option("--copy-spacing-mm", args->copySpacingMm)

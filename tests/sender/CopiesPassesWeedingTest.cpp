@@ -20,7 +20,8 @@ namespace {
 using bench::Xy;
 
 // A 10 mm square drawn anticlockwise from the origin and a 2.5 mm line beside it.
-constexpr std::string_view kSquareAndLine = "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU600,0;PD700,0;SP0;";
+constexpr std::string_view kSquareAndLine =
+    "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU600,0;PD700,0;SP0;";
 
 TEST(CopiesPassesWeeding, EachOnASmallJobByteForByte) {
   struct Case {
@@ -74,7 +75,8 @@ TEST(CopiesPassesWeeding, EachOnASmallJobByteForByte) {
        "PU600,600;PD600,40;PU600,-40;PD600,-200;"
        "PU800,-200;PD800,600;SP0;PU;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(AllBytes(JobOf(kSquareAndLine), c.options), c.sent) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(AllBytes(JobOf(kSquareAndLine), c.options), c.sent) << c.name;
 }
 
 std::vector<std::vector<Xy>> StrokesSent(const std::string& hpgl, const SendOptions& options) {
@@ -121,7 +123,8 @@ TEST(CopiesPassesWeeding, EveryShapeIsCutTheNumberOfPassesAsked) {
   ASSERT_EQ(once.size(), thrice.size());
   const auto length = [](const std::vector<Xy>& stroke) {
     double total = 0;
-    for (size_t k = 0; k + 1 < stroke.size(); ++k) total += bench::Distance(stroke[k], stroke[k + 1]);
+    for (size_t k = 0; k + 1 < stroke.size(); ++k)
+      total += bench::Distance(stroke[k], stroke[k + 1]);
     return total;
   };
   // Only the swing that turns the knife at the start, up to half a circle of r, is not repeated.
@@ -161,13 +164,16 @@ TEST(CopiesPassesWeeding, CopiesLieApartEachWholeAndTheAdvanceFeedsPastThemAll) 
   // The feed goes past the last copy by 10 mm (a job of ADVANCE's length would stop short).
   Job job = JobOf(hpgl, 4000);
   const std::string sent = AllBytes(job, options);
-  const std::string feed = "PU0," + DecimalText(RoundToInt64(low + 2 * step + high - low + 400)) + ";";
+  const std::string feed =
+      "PU0," + DecimalText(RoundToInt64(low + 2 * step + high - low + 400)) + ";";
   EXPECT_TRUE(sent.ends_with(feed)) << sent.substr(sent.size() - 40);
 }
 
 // The nearest two segments come: 0 when they cross.
 double SegmentGap(Xy a, Xy b, Xy c, Xy d) {
-  const auto cross = [](Xy o, Xy p, Xy q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+  const auto cross = [](Xy o, Xy p, Xy q) {
+    return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+  };
   const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
   if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
     return 0;
@@ -243,8 +249,9 @@ TEST(CopiesPassesWeeding, NoWeedLineRunsThroughAShape) {
         }
         // Stopped clear short along the line, which a corner beside it may put up to
         // clear times root 2 away.
-        EXPECT_TRUE(onBox || toShape <= clear * std::sqrt(2.0) + 1) << c.name << ": weed line " << k
-                                                   << " stops in the waste at " << end.x << "," << end.y << " (" << toShape << ")";
+        EXPECT_TRUE(onBox || toShape <= clear * std::sqrt(2.0) + 1)
+            << c.name << ": weed line " << k << " stops in the waste at " << end.x << "," << end.y
+            << " (" << toShape << ")";
       }
     }
   }

@@ -33,8 +33,8 @@ TEST(CutOrder, NestingIsFoundAtAnyDepthAndOnlyClosedStrokesHold) {
       {"a letter O: the counter inside the outline",
        {Square(0, 0, 400), Square(100, 100, 200)},
        {-1, 0}},
-      {"three deep, listed innermost first", {Square(200, 200, 200), Square(100, 100, 400),
-                                              Square(0, 0, 600)},
+      {"three deep, listed innermost first",
+       {Square(200, 200, 200), Square(100, 100, 400), Square(0, 0, 600)},
        {1, 2, -1}},
       {"a B: two counters in one outline, a sticker beside it",
        {Square(0, 0, 400), Square(50, 50, 100), Square(50, 250, 100), Square(1000, 0, 100)},
@@ -110,12 +110,10 @@ TEST(CutOrder, SmallJobsByteForByte) {
       {"a stroke cut short by a command, and the one it goes on from, stay",
        "PU0,0;PD100,0;VS10;PD100,100;PU0,500;PD0,400;PU900,900;PD800,800;",
        "PU0,0;PD100,0;VS10;PD100,100;PU0,400;PD0,500;PU800,800;PD900,900;PU;"},
-      {"a polygon buffer's edges stay as drawn",
-       "PM0;PU3000,0;PD2000,0;PU0,0;PD100,0;PM2;FP;",
+      {"a polygon buffer's edges stay as drawn", "PM0;PU3000,0;PD2000,0;PU0,0;PD100,0;PM2;FP;",
        "PM0;PU3000,0;PD2000,0;PU0,0;PD100,0;PM2;FP;PU;"},
       {"a pen-up move after the last stroke still ends the run",
-       "PU500,0;PD600,0;PU0,0;PD100,0;PU0,0;SP0;",
-       "PU0,0;PD100,0;PU500,0;PD600,0;PU0,0;SP0;"},
+       "PU500,0;PD600,0;PU0,0;PD100,0;PU0,0;SP0;", "PU0,0;PD100,0;PU500,0;PD600,0;PU0,0;SP0;"},
   };
   for (const Case& c : cases) EXPECT_EQ(AllBytes(JobOf(c.job), Ordered()), c.sent) << c.name;
 }
