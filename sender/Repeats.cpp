@@ -23,9 +23,17 @@ void AddCopies(std::vector<Element>& path, int32_t copies, CopyAxis axis, double
   }
   if (low > high) return;
   const double step = high - low + MmToUnits(spacingMm);
+  // A label terminator chosen in the job would still hold where the next copy's labels begin:
+  // each copy starts from the default, as the job did.
+  const bool choosesTerminator = std::any_of(path.begin(), path.end(), [](const Element& e) {
+    return e.kind == Element::Kind::kCommand && e.command.size() >= 2 &&
+           (e.command[0] == 'D' || e.command[0] == 'd') &&
+           (e.command[1] == 'T' || e.command[1] == 't');
+  });
   const std::vector<Element> one = path;
-  path.reserve(one.size() * static_cast<size_t>(copies));
+  path.reserve((one.size() + 1) * static_cast<size_t>(copies));
   for (int32_t k = 1; k < copies; ++k) {
+    if (choosesTerminator) path.push_back(Element::Command("DT"));
     const double by = step * k;
     for (Element element : one) {
       for (Point& p : element.points) (axis == CopyAxis::kAcross ? p.x : p.y) += by;

@@ -77,6 +77,9 @@ TEST(CopiesPassesWeeding, EachOnASmallJobByteForByte) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(AllBytes(JobOf(kSquareAndLine), c.options), c.sent) << c.name;
+  // A job that chooses its label terminator: the next copy's label reads as the first's did.
+  EXPECT_EQ(AllBytes(JobOf("PU0,0;PD100,0;DT#;LBa#"), across),
+            "PU0,0;PD100,0;DT#;LBa#;DT;PU300,0;PD400,0;DT#;LBa#;PU;");
 }
 
 std::vector<std::vector<Xy>> StrokesSent(const std::string& hpgl, const SendOptions& options) {

@@ -232,9 +232,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const std::string bad = BadPenMove(received); !bad.empty()) {
       Finding("a pen move the cutter cannot take: " + bad, job, received);
     }
-    // Copies repeat the job's commands with its drawing.
-    const std::map<std::string, size_t> own = CommandsOf(job, false);
+    // Copies repeat the job's commands with its drawing, each after a DT back to the default
+    // terminator when the job chooses one.
+    std::map<std::string, size_t> own = CommandsOf(job, false);
     const auto copies = static_cast<size_t>(choices.copies.value_or(1));
+    if (copies > 1) own["DT"] += copies - 1;
     for (const auto& [command, count] : CommandsOf(received, true)) {
       const auto found = own.find(command);
       if (found == own.end() || found->second * copies < count) {
