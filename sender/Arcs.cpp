@@ -37,8 +37,10 @@ std::vector<Point> Chords(Point from, Point centre, double degrees, double toler
 }  // namespace
 
 bool TransformsNeedGeometry(const Job& job, const SendOptions& options) {
-  const bool lengthKnown = options.rotate ? job.width.has_value() : job.length.has_value();
-  return options.rotate || options.overcutMm > 0 || options.knifeOffsetMm > 0 ||
+  const bool lengthKnown = !MeasuresAdvance(options) &&
+                           (options.rotate ? job.width.has_value() : job.length.has_value());
+  return options.rotate || options.overcutMm > 0 || options.knifeOffsetMm > 0 || options.cutOrder ||
+         options.passes > 1 || options.copies > 1 || options.weedBox || options.weedLines ||
          options.unitsPerInchX != kFileUnitsPerInch || options.unitsPerInchY != kFileUnitsPerInch ||
          (options.advance && !lengthKnown);
 }

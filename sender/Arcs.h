@@ -10,8 +10,9 @@
 namespace kerfline::sender {
 
 // Whether a transform changes points, so that an arc passed through as it stands would no longer
-// fit the drawing: rotate, overcut, knife offset, units other than the files' own, and the advance
-// when the job's length along the sheet must be measured from the drawing.
+// fit the drawing: rotate, copies, cut order, weeding (which must see every stroke), passes,
+// overcut, knife offset, units other than the files' own, and the advance when the job's length
+// along the sheet must be measured from the drawing.
 bool TransformsNeedGeometry(const Job& job, const SendOptions& options);
 
 // The most chords one arc is cut into: a full circle of 4096 chords stays within 0.002 mm up to a

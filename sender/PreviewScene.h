@@ -13,7 +13,7 @@
 namespace kerfline::sender {
 
 // Every coordinate below is in plotter units of the job files (1016 per inch), y up, after the
-// transforms 1 to 4 of SendPlan.h; step 5 (the cutter's units) only rescales and is left out.
+// transforms 1 to 8 of SendPlan.h; step 9 (the cutter's units) only rescales and is left out.
 
 // A pen-up move: the pen lifted, carried in a straight line from `from` to `to`.
 struct SceneMove {
@@ -24,8 +24,9 @@ struct SceneMove {
 struct ScenePart {
   int32_t strip = 0;  // k of the strip file f<k>.plt; 0 for a job file that is no strip
   std::string path;   // the file the part is read from
-  // Pen-down strokes: each the course the blade tip cuts, through its points in order. Rotate,
-  // overcut and advance applied, the knife offset not: this is the drawing as it will be cut.
+  // Pen-down strokes: each the course the blade tip cuts, through its points in order. Every
+  // transform applied (copies, cut order, weeding, passes, overcut...) but the knife offset:
+  // this is the drawing as it will be cut.
   std::vector<std::vector<Point>> strokes;
   // Pen-up moves in the order the cutter makes them: only the last of several pen-up moves in
   // a row is made, and the advance's feed past the job ends the last part. The first part's

@@ -10,6 +10,9 @@
 
 #include "platform/Numbers.h"
 #include "sender/Arcs.h"
+#include "sender/CutOrder.h"
+#include "sender/Repeats.h"
+#include "sender/Weeding.h"
 
 namespace kerfline::sender {
 
@@ -22,10 +25,6 @@ std::vector<Point> WithoutRepeats(const std::vector<Point>& points) {
     if (out.empty() || !(out.back() == p)) out.push_back(p);
   }
   return out;
-}
-
-bool IsClosed(const std::vector<Point>& points) {
-  return points.size() >= 3 && points.front() == points.back();
 }
 
 // Plain square root: the drawing's values are far from where std::hypot's care for overflow
@@ -226,6 +225,14 @@ class BladeTrack {
 
 }  // namespace
 
+bool MeasuresAdvance(const SendOptions& options) {
+  return options.copies > 1 || options.weedBox || options.weedLines;
+}
+
+bool IsClosedStroke(const std::vector<Point>& points) {
+  return points.size() >= 3 && points.front() == points.back();
+}
+
 bool TurnsKnife(const SendOptions& options) {
   return options.knifeOffsetMm > 0 && options.turnKnife.value_or(true);
 }
@@ -294,7 +301,7 @@ std::vector<Point> HolderPath(const Element& stroke, double offsetUnits, bool tu
     if (i + 1 < n) writer.Corner(p[i + 1], d[i], d[i + 1], false);
   }
   Direction last = d[n - 1];
-  if (IsClosed(p)) {
+  if (IsClosedStroke(p)) {
     // The end meets the start with the blade turned the way the stroke began: no notch.
     writer.Corner(p[n], d[n - 1], d[0], false);
     last = d[0];
@@ -331,13 +338,20 @@ std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
     ForEachPoint(parts, [&](Point& p) { p = {highY - p.y, p.x}; });
   }
 
+  for (PlannedPart& part : parts) {
+    AddCopies(part.path, options.copies, options.copyAxis, options.copySpacingMm);
+    if (options.cutOrder) OrderCuts(part.path, cancel);
+    AddWeeding(part.path, options);
+    RepeatClosedStrokes(part.path, options.passes);
+  }
+
   if (options.overcutMm > 0) {
     const double extra = MmToUnits(options.overcutMm);
     for (PlannedPart& part : parts) {
       for (Element& element : part.path) {
         if (element.kind != Element::Kind::kStroke) continue;
         element.points = WithoutRepeats(element.points);
-        if (IsClosed(element.points)) AddOvercut(element.points, extra);
+        if (IsClosedStroke(element.points)) AddOvercut(element.points, extra);
       }
     }
   }
@@ -351,8 +365,11 @@ std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
       low = std::min(low, p.y);
       high = std::max(high, p.y);
     });
-    // Along the sheet the job is LENGTH long, or WIDTH once turned.
-    const std::optional<int64_t> size = options.rotate ? job.width : job.length;
+    // Along the sheet the job is LENGTH long, or WIDTH once turned; copies and the weed box
+    // make what is cut another size.
+    const std::optional<int64_t> size = MeasuresAdvance(options) ? std::nullopt
+                                        : options.rotate         ? job.width
+                                                                 : job.length;
     const double length = size ? static_cast<double>(*size) : high - low;
     advance = Element::Travel({0, low + length + MmToUnits(kAdvanceMarginMm)});
   }

@@ -26,8 +26,22 @@ inline constexpr double kAlignCutOffsets = 10;
 // Every transform is off by default. They run in this order:
 //   1. rotate: (x, y) -> (top - y, x), a quarter turn anticlockwise, moved right so that no x
 //      falls below 0 (top: the highest y of the job's drawing);
-//   2. overcut: a closed stroke runs on along its own path overcutMm past its start;
-//   3. knife offset (drag knife): the holder path whose blade, trailing by knifeOffsetMm, cuts
+//   2. copies: the part's whole path again copies - 1 times, each moved across (x) or along (y)
+//      by the drawing's extent plus copySpacingMm. After rotate, so that across and along are
+//      the cutter's; before the order, which then takes each copy as a run of its own (the
+//      path's commands, repeated with it, stand between them). A mark job is cut where its
+//      marks are: SendSession refuses copies of one;
+//   3. cut order (cutOrder, CutOrder.h): within each part, every stroke inside a closed stroke
+//      before it, the pen-up travel made short; never across parts, since each strip is cut
+//      after its own mark detection. It moves whole strokes and turns closed ones to start
+//      elsewhere, so everything after it sees the strokes as they will be cut;
+//   4. weeding (Weeding.h): after each part's last stroke, the weed lines, then the weed box
+//      round the part's drawing weedMarginMm out; cut after the shapes so that they do not
+//      shift while cut. SendSession refuses it on a strip job, whose strips are cut apart;
+//   5. passes: each closed stroke goes round `passes` times in one go, so that the overcut
+//      runs on past its start once, at the end, and the knife offset compensates every round;
+//   6. overcut: a closed stroke runs on along its own path overcutMm past its start;
+//   7. knife offset (drag knife): the holder path whose blade, trailing by knifeOffsetMm, cuts
 //      the drawing. A blade whose heading is unknown where a stroke starts cuts a hook of up to
 //      2 r there, so a knife offset always makes it known:
 //      - the alignment cut (alignCut, on by default): each part first cuts a straight stroke
@@ -43,12 +57,15 @@ inline constexpr double kAlignCutOffsets = 10;
 //      Its points go on the cutter's grid here already, each on the nearby grid point that
 //      keeps the dragged blade tip nearest the drawing (rounding alone could leave it 0.7 of
 //      a unit off);
-//   4. advance: after the job a pen-up move feeds past it by the job's length plus a margin;
-//   5. units per inch: the cutter's units, rounded to whole numbers here, at the end.
+//   8. advance: after the job a pen-up move feeds past it by the job's length plus a margin
+//      (with copies or weeding, the length of what is cut, measured);
+//   9. units per inch: the cutter's units, rounded to whole numbers here, at the end.
 // Speed and force are no transform: the writer puts the cutter's VS and FS before each part's
 // first pen move, after the commands the part sets the cutter up with (an IN there would set
 // them back to the cutter's own), since each strip is cut after its own mark detection and the
 // cutter may have re-homed or been set by hand in between.
+enum class CopyAxis : uint8_t { kAcross, kAlong };  // x, y
+
 struct SendOptions {
   bool rotate = false;
   double overcutMm = 0;
@@ -58,6 +75,15 @@ struct SendOptions {
   double alignCutMm = 0;                         // 0: kAlignCutOffsets times the knife offset
   double alignGapMm = 2;
   bool advance = false;
+  bool cutOrder = false;
+  int32_t passes = 1;
+  int32_t copies = 1;
+  CopyAxis copyAxis = CopyAxis::kAcross;
+  double copySpacingMm = 5;
+  bool weedBox = false;
+  bool weedLines = false;  // across and along the waste between the weed box and the shapes
+  double weedMarginMm = 5;
+  double weedSpacingMm = 20;
   double unitsPerInchX = kFileUnitsPerInch;
   double unitsPerInchY = kFileUnitsPerInch;
   int32_t speedCmPerS = 0;  // VS; 0: none sent
@@ -69,6 +95,12 @@ struct SendOptions {
   double chordToleranceMm = 0.002;
 };
 
+// Whether a point list is a closed stroke: it ends where it starts, with a segment between.
+bool IsClosedStroke(const std::vector<Point>& points);
+
+// Whether the advance measures the job's length from what is cut (step 8), not from ADVANCE.
+bool MeasuresAdvance(const SendOptions& options);
+
 // Whether the sender turns the blade at each stroke's start, and cuts the alignment cut.
 bool TurnsKnife(const SendOptions& options);
 bool CutsAlignment(const SendOptions& options);
@@ -76,16 +108,16 @@ bool CutsAlignment(const SendOptions& options);
 // One part as it goes to the cutter: its mark lines first, then the holder path.
 struct PlannedPart {
   std::vector<JobLine> markLines;      // TB and SB; the job header DB stays the sender's
-  std::vector<Element> path;           // plotter units of the files, before step 5
+  std::vector<Element> path;           // plotter units of the files, before step 9
   std::optional<size_t> alignmentCut;  // where in path the alignment cut stands
 };
 
-// Puts the alignment cut (step 3) before each part's first pen move, after the commands that
+// Puts the alignment cut (step 7) before each part's first pen move, after the commands that
 // set the cutter up; a part that cuts nothing gets none. PlanJob does it with a knife offset;
 // the preview does it to the drawing planned without one, so that both show it.
 void AddAlignmentCuts(std::vector<PlannedPart>& parts, const SendOptions& options);
 
-// Steps 1 to 4 over every part of the job. A cancel ends it soon (CancelledBeforeSending): a large job's
+// Steps 1 to 8 over every part of the job. A cancel ends it soon (CancelledBeforeSending): a large job's
 // knife offset takes a few times as long as the rest.
 std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
                                  const CancelToken* cancel = nullptr);
@@ -99,7 +131,7 @@ struct SentPart {
 };
 
 // Compact HPGL: moves of one pen in one command, no move to where the pen already is, whole
-// numbers in plain decimal. Step 5 is done here. A coordinate beyond the cutter's signed 32-bit
+// numbers in plain decimal. Step 9 is done here. A coordinate beyond the cutter's signed 32-bit
 // range, in a move or a mark line, is an overflow RunTimeError: nothing of such a job is sent.
 SentPart WritePart(const PlannedPart& part, const SendOptions& options);
 
@@ -109,7 +141,7 @@ struct Blade {
   double dx = 1, dy = 0;
 };
 
-// Step 3 alone, on one stroke: the holder's ideal points, and (when tips is given) where the
+// Step 7 alone, on one stroke: the holder's ideal points, and (when tips is given) where the
 // blade tip should stand once the holder reaches each. PlanJob then puts them on the cutter's
 // grid, following the blade as it will be dragged.
 std::vector<Point> HolderPath(const Element& stroke, double offsetUnits, bool turnKnife,

@@ -93,20 +93,50 @@ void SendSession::Choose(const SendChoices& choices) {
   take(keys::kYUnits, choices.unitsPerInchY, send.unitsPerInchY);
   take(keys::kSpeed, choices.speedCmPerS, send.speedCmPerS);
   take(keys::kForce, choices.forceGrams, send.forceGrams);
+  take(keys::kCutOrder, choices.cutOrder, send.cutOrder);
+  take(keys::kPasses, choices.passes, send.passes);
+  take(keys::kCopies, choices.copies, send.copies);
+  take(keys::kCopyAxis, choices.copyAxis, send.copyAxis);
+  take(keys::kCopySpacing, choices.copySpacingMm, send.copySpacingMm);
+  take(keys::kWeedBox, choices.weedBox, send.weedBox);
+  take(keys::kWeedMargin, choices.weedMarginMm, send.weedMarginMm);
+  take(keys::kWeedLines, choices.weedLines, send.weedLines);
+  take(keys::kWeedSpacing, choices.weedSpacingMm, send.weedSpacingMm);
 
   for (const SettingProblem& problem : problems_) {
     if (replaced.contains(problem.key)) continue;
     throw SenderError(0, problem.Text(settingsPath_), settingsPath_);
   }
+  // A choice that cannot apply to this job: the caller's own, or the saved value's key named.
+  const auto refuse = [&](bool chosen, const char* key, const std::string& value,
+                          const std::string& why) {
+    if (chosen) throw ChoiceError(why, key);
+    throw SenderError(0, SettingProblem{kSettingsSection, key, value, why}.Text(settingsPath_),
+                      settingsPath_);
+  };
   // Turn knife on by itself asks for a swing round a point the blade trails by nothing.
   if (send.turnKnife.value_or(false) && send.knifeOffsetMm <= 0) {
     if (choices.turnKnife.value_or(false)) {
-      throw ChoiceError("turning the knife needs a knife offset");
+      throw ChoiceError("turning the knife needs a knife offset", keys::kKnifeOffset);
     }
     throw SenderError(0,
                       settingsPath_ + " [" + kSettingsSection + "] " + keys::kTurnKnife +
                           "=1 needs a knife offset (" + keys::kKnifeOffset + ")",
                       settingsPath_);
+  }
+  // A mark job is cut where its marks are, which a copy beside it is not.
+  bool marks = job_.kind == Job::Kind::kMultiSegment;
+  for (const JobPart& part : job_.parts) marks |= part.Line("TB") || part.Line("SB");
+  if (send.copies > 1 && marks) {
+    refuse(choices.copies.has_value(), keys::kCopies, DecimalText(send.copies),
+           "copies are for direct cuts only; this job is cut at its registration marks");
+  }
+  // A weed box round a strip job would cross the seams between strips cut apart.
+  if ((send.weedBox || send.weedLines) && job_.kind == Job::Kind::kMultiSegment) {
+    const bool box = send.weedBox;
+    refuse(box ? choices.weedBox.value_or(false) : choices.weedLines.value_or(false),
+           box ? keys::kWeedBox : keys::kWeedLines, "1",
+           "weeding is for a job cut in one piece; this job's strips are cut apart");
   }
 }
 
@@ -160,6 +190,8 @@ void SendSession::Plan(const CancelToken* cancel) {
   std::vector<PlannedPart> planned;
   try {
     planned = PlanJob(job_, settings_.send, cancel);
+  } catch (const SenderError&) {
+    throw;  // a transform's own words (Weeding.h)
   } catch (const RunTimeError& failure) {
     // The knife offset puts its points on the cutter's grid already, so a coordinate far beyond
     // the cutter's range can fail there, before the writer sees it; the job is refused all the

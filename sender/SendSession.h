@@ -29,14 +29,26 @@ struct SendChoices {
   std::optional<double> alignCutMm, alignGapMm;
   std::optional<double> unitsPerInchX, unitsPerInchY;
   std::optional<int32_t> speedCmPerS, forceGrams;
+  std::optional<bool> cutOrder;
+  std::optional<int32_t> passes, copies;
+  std::optional<CopyAxis> copyAxis;
+  std::optional<double> copySpacingMm;
+  std::optional<bool> weedBox, weedLines;
+  std::optional<double> weedMarginMm, weedSpacingMm;
   std::optional<std::chrono::milliseconds> stallTimeout, connectTimeout;
 };
 
 // The caller's own choices do not go together (a command line's usage error); what was saved
-// is never this, but a SenderError naming the key.
+// is never this, but a SenderError naming the key. Key: the setting whose choice stands in
+// the way, for the caller to name its own control or option (none for a profile's name).
 class ChoiceError : public std::invalid_argument {
  public:
-  using std::invalid_argument::invalid_argument;
+  explicit ChoiceError(const std::string& what, std::string key = {})
+      : std::invalid_argument(what), key_(std::move(key)) {}
+  const std::string& Key() const { return key_; }
+
+ private:
+  std::string key_;
 };
 
 // One part as the caller shows it: the question before a strip names its real number.

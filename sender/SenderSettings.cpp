@@ -54,6 +54,7 @@ class SectionReader {
     into = value;
   }
 
+  // A whole number in range; a fraction is named as it stands.
   template <class Whole>
   void WholeNumber(const char* key, ValueRange range, Whole& into) {
     double value = static_cast<double>(into);
@@ -117,9 +118,32 @@ void ReadSection(SectionReader& read, SenderSettings& settings) {
   read.Number(keys::kYUnits, kUnitsPerInchRange, send.unitsPerInchY);
   read.WholeNumber(keys::kSpeed, kSpeedRangeCmPerS, send.speedCmPerS);
   read.WholeNumber(keys::kForce, kForceRangeGrams, send.forceGrams);
+  read.Switch(keys::kCutOrder, send.cutOrder);
+  read.WholeNumber(keys::kPasses, kPassesRange, send.passes);
+  read.WholeNumber(keys::kCopies, kCopiesRange, send.copies);
+  if (const auto axis = read.Value(keys::kCopyAxis)) {
+    if (const auto parsed = ParseCopyAxis(*axis)) {
+      send.copyAxis = *parsed;
+    } else {
+      read.Problem(keys::kCopyAxis, *axis, "takes x (across) or y (along)");
+    }
+  }
+  read.Number(keys::kCopySpacing, kSpacingRangeMm, send.copySpacingMm);
+  read.Switch(keys::kWeedBox, send.weedBox);
+  read.Number(keys::kWeedMargin, kLengthRangeMm, send.weedMarginMm);
+  read.Switch(keys::kWeedLines, send.weedLines);
+  read.Number(keys::kWeedSpacing, kWeedSpacingRangeMm, send.weedSpacingMm);
 }
 
 }  // namespace
+
+std::optional<CopyAxis> ParseCopyAxis(std::string_view text) {
+  if (text == "x") return CopyAxis::kAcross;
+  if (text == "y") return CopyAxis::kAlong;
+  return std::nullopt;
+}
+
+std::string_view CopyAxisText(CopyAxis axis) { return axis == CopyAxis::kAcross ? "x" : "y"; }
 
 std::string SettingProblem::Text(const std::string& path) const {
   return path + " [" + section + "] " + key + "=" + value + ": " + reason;
@@ -162,6 +186,15 @@ std::vector<std::pair<const char*, std::string>> SettingValues(const SenderSetti
       {keys::kTcpAcknowledge, settings.line.tcpEndOnAcknowledge ? "1" : "0"},
       {keys::kSpeed, DecimalText(send.speedCmPerS)},
       {keys::kForce, DecimalText(send.forceGrams)},
+      {keys::kCutOrder, send.cutOrder ? "1" : "0"},
+      {keys::kPasses, DecimalText(send.passes)},
+      {keys::kCopies, DecimalText(send.copies)},
+      {keys::kCopyAxis, std::string(CopyAxisText(send.copyAxis))},
+      {keys::kCopySpacing, FractionText(send.copySpacingMm)},
+      {keys::kWeedBox, send.weedBox ? "1" : "0"},
+      {keys::kWeedMargin, FractionText(send.weedMarginMm)},
+      {keys::kWeedLines, send.weedLines ? "1" : "0"},
+      {keys::kWeedSpacing, FractionText(send.weedSpacingMm)},
   };
 }
 

@@ -1,7 +1,9 @@
 // The sender's own section of Config.ini: port, line and transforms, read as defaults and saved on request.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,16 @@ inline constexpr const char* kYUnits = "YUNITS";
 // The cutter's own commands at each part's start.
 inline constexpr const char* kSpeed = "SPEED";  // cm/s; 0: not sent
 inline constexpr const char* kForce = "FORCE";  // grams; 0: not sent
+// What is cut, and how often.
+inline constexpr const char* kCutOrder = "CUTORDER";
+inline constexpr const char* kPasses = "PASSES";
+inline constexpr const char* kCopies = "COPIES";
+inline constexpr const char* kCopyAxis = "COPYAXIS";        // x (across) or y (along)
+inline constexpr const char* kCopySpacing = "COPYSPACING";  // mm
+inline constexpr const char* kWeedBox = "WEEDBOX";
+inline constexpr const char* kWeedMargin = "WEEDMARGIN";  // mm
+inline constexpr const char* kWeedLines = "WEEDLINES";
+inline constexpr const char* kWeedSpacing = "WEEDSPACING";  // mm
 }  // namespace keys
 
 // The values each setting takes, wherever it is set: Config.ini, the command line, the window.
@@ -49,6 +61,14 @@ inline constexpr ValueRange kUnitsPerInchRange{1, 100000};
 // a force in another unit), refused before it reaches the knife.
 inline constexpr ValueRange kSpeedRangeCmPerS{0, 80};
 inline constexpr ValueRange kForceRangeGrams{0, 600};
+inline constexpr ValueRange kPassesRange{1, 10};           // whole
+inline constexpr ValueRange kCopiesRange{1, 100};          // whole
+inline constexpr ValueRange kSpacingRangeMm{0, 1000};      // between copies
+inline constexpr ValueRange kWeedSpacingRangeMm{1, 1000};  // the weed margin: kLengthRangeMm
+
+// COPYAXIS as written: x across the material, y along it.
+std::optional<CopyAxis> ParseCopyAxis(std::string_view text);
+std::string_view CopyAxisText(CopyAxis axis);
 
 // The longest value a key may hold; a longer one is refused, never cut and used.
 inline constexpr size_t kMostSettingChars = 511;

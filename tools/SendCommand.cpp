@@ -36,7 +36,9 @@ constexpr std::string_view kSendUsage =
     "file:PATH\n"
     "         [--baud N] [--flow none|xonxoff|rtscts] [--knife-offset-mm R] [--overcut-mm L]\n"
     "         [--turn-knife] [--align-cut] [--align-cut-mm L] [--align-gap-mm G] [--rotate]\n"
-    "         [--units-per-inch X[,Y]] [--advance] [--speed-cm-s V] [--force-grams F] [--yes]\n"
+    "         [--units-per-inch X[,Y]] [--advance] [--speed-cm-s V] [--force-grams F]\n"
+    "         [--cut-order] [--passes N] [--copies N] [--copy-axis x|y] [--copy-spacing-mm S]\n"
+    "         [--weed-box] [--weed-margin-mm M] [--weed-lines] [--weed-spacing-mm S] [--yes]\n"
     "         [--profile NAME] [--save-settings] [--save-profile NAME] [--keep]\n"
     "         [--stall-timeout-ms N] [--connect-timeout-ms N]\n"
     "         [--tcp-ack]\n"
@@ -70,7 +72,18 @@ constexpr std::string_view kSendUsage =
     "  --speed-cm-s V          the cutter's speed (VS), 1 to 80 cm/s, sent before each part's\n"
     "                          first move (default 0: none sent, the cutter's own)\n"
     "  --force-grams F         the knife's force (FS), 1 to 600 g, sent likewise (default 0)\n"
-    "  --no-turn-knife, --no-align-cut, --no-rotate, --no-advance, --no-tcp-ack\n"
+    "  --cut-order             cut each part's strokes inside a closed stroke before it, with\n"
+    "                          short pen-up travel between strokes (never across a strip)\n"
+    "  --passes N              cut each closed stroke N times round in one go (1 to 10)\n"
+    "  --copies N              cut a direct job N times side by side (1 to 100; not a mark job)\n"
+    "  --copy-axis x|y         copies across the material (x, default) or along it (y)\n"
+    "  --copy-spacing-mm S     the gap between copies (default 5)\n"
+    "  --weed-box              after the shapes, a box round the job (not a strip job)\n"
+    "  --weed-margin-mm M      how far the box stays out from the drawing (default 5)\n"
+    "  --weed-lines            lines across and along the box's waste every --weed-spacing-mm\n"
+    "                          (default 20), stopping 1 mm short of any shape they meet\n"
+    "  --no-turn-knife, --no-align-cut, --no-rotate, --no-advance, --no-tcp-ack, --no-cut-order,\n"
+    "  --no-weed-box, --no-weed-lines\n"
     "                          turn a saved setting off\n"
     "  --yes                   answer yes before every strip\n"
     "  --profile NAME          the settings kept under NAME (kerfline profiles lists them) over\n"
@@ -84,8 +97,8 @@ constexpr std::string_view kSendUsage =
     "  --tcp-ack               a TCP job is done once every byte is acknowledged, for cutters\n"
     "                          that keep the line open (default: once the cutter closes its end)\n"
     "\n"
-    "The transforms run in this order: rotate, overcut, knife offset (turn knife), advance, "
-    "units.\n"
+    "The transforms run in this order: rotate, copies, cut order, weeding, passes, overcut,\n"
+    "knife offset (turn knife), advance, units.\n"
     "Defaults come from Config.ini [SENDER] of the work folder, which must be the user's own and\n"
     "writable by nobody else. Ctrl-C, SIGTERM and SIGHUP stop at once, the pen up.\n"
     "Exit status: 0 sent, 1 failed, cancelled or a strip refused, 2 wrong arguments.\n";
@@ -118,11 +131,17 @@ struct SendArgs {
   std::string unitsPerInch;
   std::string profile, saveProfile;
   int32_t speed = 0, force = 0;
+  bool cutOrder = false, weedBox = false, weedLines = false;
+  int64_t passes = 1, copies = 1;
+  std::string copyAxis;
+  double copySpacingMm = 0, weedMarginMm = 0, weedSpacingMm = 0;
   bool yes = false, saveSettings = false, keep = false;
   int64_t stallMs = 30000, connectMs = 5000;
   CLI::Option *baudOption, *flowOption, *knifeOption, *overcutOption, *turnOption, *rotateOption,
       *advanceOption, *unitsOption, *stallOption, *connectOption, *tcpAckOption, *alignOption,
-      *alignLengthOption, *alignGapOption, *speedOption, *forceOption;
+      *alignLengthOption, *alignGapOption, *speedOption, *forceOption, *cutOrderOption, *passesOption, *copiesOption,
+      *copyAxisOption, *copySpacingOption, *weedBoxOption, *weedMarginOption, *weedLinesOption,
+      *weedSpacingOption;
 };
 
 std::string WorkFolderDefault(Platform& platform) {
@@ -277,6 +296,15 @@ std::optional<SendChoices> ChoicesOf(const SendArgs& args) {
   if (args.advanceOption->count()) choices.advance = args.advance;
   if (args.speedOption->count()) choices.speedCmPerS = args.speed;
   if (args.forceOption->count()) choices.forceGrams = args.force;
+  if (args.cutOrderOption->count()) choices.cutOrder = args.cutOrder;
+  if (args.passesOption->count()) choices.passes = static_cast<int32_t>(args.passes);
+  if (args.copiesOption->count()) choices.copies = static_cast<int32_t>(args.copies);
+  if (args.copyAxisOption->count()) choices.copyAxis = *ParseCopyAxis(args.copyAxis);
+  if (args.copySpacingOption->count()) choices.copySpacingMm = args.copySpacingMm;
+  if (args.weedBoxOption->count()) choices.weedBox = args.weedBox;
+  if (args.weedMarginOption->count()) choices.weedMarginMm = args.weedMarginMm;
+  if (args.weedLinesOption->count()) choices.weedLines = args.weedLines;
+  if (args.weedSpacingOption->count()) choices.weedSpacingMm = args.weedSpacingMm;
   if (args.unitsOption->count()) {
     const auto units = ParseUnits(args.unitsPerInch);
     if (!units) return std::nullopt;
@@ -286,6 +314,20 @@ std::optional<SendChoices> ChoicesOf(const SendArgs& args) {
   choices.stallTimeout = std::chrono::milliseconds(args.stallMs);
   choices.connectTimeout = std::chrono::milliseconds(args.connectMs);
   return choices;
+}
+
+// The option that sets a key, as a choice error names it.
+std::string_view OptionOf(std::string_view key) {
+  static constexpr std::pair<std::string_view, std::string_view> kOptions[] = {
+      {keys::kKnifeOffset, "--knife-offset-mm R"},
+      {keys::kCopies, "--copies N"},
+      {keys::kWeedBox, "--weed-box"},
+      {keys::kWeedLines, "--weed-lines"},
+  };
+  for (const auto& [k, option] : kOptions) {
+    if (k == key) return option;
+  }
+  return key;
 }
 
 int UsageFailure(std::string_view problem) {
@@ -398,7 +440,8 @@ int Send(const SendArgs& args, FailureReport& report) {
     try {
       session->Choose(*choices);
     } catch (const ChoiceError& wrong) {
-      return UsageFailure(std::string(wrong.what()) + " (--knife-offset-mm R)");
+      return UsageFailure(std::string(wrong.what()) + " (" + std::string(OptionOf(wrong.Key())) +
+                          ")");
     }
     if (!args.saveProfile.empty()) {
       if (std::string failure; !session->SaveProfile(platform, args.saveProfile, failure)) {
@@ -536,6 +579,27 @@ Command AddSendCommand(CLI::App& tool) {
                           ->check(WholeNumber(static_cast<int64_t>(kForceRangeGrams.least),
                                               static_cast<int64_t>(kForceRangeGrams.most)));
   args->tcpAckOption = parser->add_flag("--tcp-ack,!--no-tcp-ack", args->tcpAck);
+  args->cutOrderOption = parser->add_flag("--cut-order,!--no-cut-order", args->cutOrder);
+  args->passesOption = parser->add_option("--passes", args->passes)
+                           ->check(WholeNumber(static_cast<int64_t>(kPassesRange.least),
+                                               static_cast<int64_t>(kPassesRange.most)));
+  args->copiesOption = parser->add_option("--copies", args->copies)
+                           ->check(WholeNumber(static_cast<int64_t>(kCopiesRange.least),
+                                               static_cast<int64_t>(kCopiesRange.most)));
+  args->copyAxisOption =
+      parser->add_option("--copy-axis", args->copyAxis)->check(CLI::IsMember({"x", "y"}));
+  args->copySpacingOption = parser->add_option("--copy-spacing-mm", args->copySpacingMm)
+                                ->check(FiniteNumber())
+                                ->check(CLI::Range(kSpacingRangeMm.least, kSpacingRangeMm.most));
+  args->weedBoxOption = parser->add_flag("--weed-box,!--no-weed-box", args->weedBox);
+  args->weedMarginOption = parser->add_option("--weed-margin-mm", args->weedMarginMm)
+                               ->check(FiniteNumber())
+                               ->check(CLI::Range(kLengthRangeMm.least, kLengthRangeMm.most));
+  args->weedLinesOption = parser->add_flag("--weed-lines,!--no-weed-lines", args->weedLines);
+  args->weedSpacingOption =
+      parser->add_option("--weed-spacing-mm", args->weedSpacingMm)
+          ->check(FiniteNumber())
+          ->check(CLI::Range(kWeedSpacingRangeMm.least, kWeedSpacingRangeMm.most));
   parser->add_flag("--yes", args->yes);
   parser->add_flag("--save-settings", args->saveSettings);
   parser->add_option("--profile", args->profile)->check(ProfileName());

@@ -10,6 +10,7 @@
 #include "platform/Numbers.h"
 #include "sender/Arcs.h"
 #include "sender/Send.h"
+#include "tests/sender/SenderTestSupport.h"
 
 namespace kerfline::sender {
 namespace {
@@ -148,22 +149,6 @@ TEST(SenderReading, DrawingsTheSenderCannotCarryAreNamedByTheirCommand) {
   }
 }
 
-Job JobOf(std::string_view text, std::optional<int64_t> length = std::nullopt) {
-  Job job;
-  JobPart part;
-  part.size = text.size();
-  ReadDrawing(text, part.lines, part.drawing);
-  job.parts.push_back(std::move(part));
-  job.length = length;
-  return job;
-}
-
-std::string Sent(const Job& job, const SendOptions& options) {
-  std::string bytes;
-  for (const SentPart& part : WriteJob(job, options)) bytes += part.bytes;
-  return bytes;
-}
-
 // A 10 mm square drawn anticlockwise from the origin, as the toolbar leaves it.
 constexpr std::string_view kSquare = "DB0,0,400,400;\r\n;;;PU0,0;PD400,0,400,400,0,400,0,0;SP0;";
 
@@ -210,7 +195,7 @@ TEST(SenderTransforms, EachTransformOnASmallJobByteForByte) {
        "203,4,201,5,200,5,200,10;"
        "SP0;PU0,400;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sent(JobOf(kSquare), c.options), c.sent) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(AllBytes(JobOf(kSquare), c.options), c.sent) << c.name;
 }
 
 TEST(SenderTransforms, AKnifeOffsetTurnsTheKnifeUnlessTheCutterDoes) {
@@ -238,7 +223,7 @@ TEST(SenderTransforms, AKnifeOffsetTurnsTheKnifeUnlessTheCutterDoes) {
       // The cutter turns the blade along each stroke itself: the holder goes down r along it.
       {"a cutter that turns the blade", byCutter, "PU20,0;PD420,0;PU1000,20;PD1000,420;PU;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sent(job, c.options), c.sent) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(AllBytes(job, c.options), c.sent) << c.name;
 }
 
 // The blade's heading at every stroke's start is known, not assumed: under the bench's own
@@ -312,7 +297,7 @@ TEST(SenderTransforms, KnifeOffsetArcsStayWithinTheChordTolerance) {
 
 TEST(SenderTransforms, MarkLinesGoFirstAndTheJobHeaderStays) {
   const Job job = JobOf("TB4000,2000,4400,800;\r\nSB0;\r\n;;;;;PU400,800;PD800,800;SP0;");
-  EXPECT_EQ(Sent(job, {}), "TB4000,2000,4400,800;SB0;PU400,800;PD800,800;SP0;PU;");
+  EXPECT_EQ(AllBytes(job, {}), "TB4000,2000,4400,800;SB0;PU400,800;PD800,800;SP0;PU;");
 }
 
 // Speed and force go before each part's first move, after its mark lines and after the commands
@@ -352,7 +337,7 @@ TEST(SenderTransforms, SpeedAndForceStartEveryPartThatMoves) {
   for (const Case& c : cases) {
     Job job;
     for (const std::string_view text : c.parts) job.parts.push_back(JobOf(text).parts.front());
-    EXPECT_EQ(Sent(job, c.options), c.sent) << c.name;
+    EXPECT_EQ(AllBytes(job, c.options), c.sent) << c.name;
   }
 }
 
@@ -361,7 +346,7 @@ TEST(SenderTransforms, CompactOutput) {
   // pen stands dropped, a dot kept.
   const Job job =
       JobOf("PU0,0;PU5,5;PU10,10;PD10,10;PD20,10;PD20,10;PD30,10;PU50,50;PD50,50;PU60,60;");
-  EXPECT_EQ(Sent(job, {}), "PU10,10;PD20,10,30,10;PU50,50;PD50,50;PU60,60;");
+  EXPECT_EQ(AllBytes(job, {}), "PU10,10;PD20,10,30,10;PU50,50;PD50,50;PU60,60;");
 }
 
 TEST(SenderTransforms, EveryStopEndsACommandOrAWholePair) {
@@ -410,7 +395,7 @@ TEST(SenderTransforms, ArcsAndLabelsPassThroughAsTheyStandWhenNoTransformIsOn) {
       {"after a label or IN the pen is told where to go, even where it was",
        "PU5,5;LBx\x03;PU5,5;PD6,6;IN;PU0,0;PD1,1;", "PU5,5;LBx\x03;PU5,5;PD6,6;IN;PU0,0;PD1,1;PU;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sent(JobOf(c.job), {}), c.sent) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(AllBytes(JobOf(c.job), {}), c.sent) << c.name;
 }
 
 TEST(SenderTransforms, RelativeAndDecimalDrawingsAreTransformedAsTheSameAbsoluteOne) {
@@ -426,9 +411,9 @@ TEST(SenderTransforms, RelativeAndDecimalDrawingsAreTransformedAsTheSameAbsolute
   all.turnKnife = true;
   all.unitsPerInchX = all.unitsPerInchY = 508;
   for (const SendOptions& options : {SendOptions{}, knife, all}) {
-    const std::string square = Sent(JobOf(kSquare), options);
-    EXPECT_EQ(Sent(JobOf(relative), options), square);
-    EXPECT_EQ(Sent(JobOf(decimals), options), square);
+    const std::string square = AllBytes(JobOf(kSquare), options);
+    EXPECT_EQ(AllBytes(JobOf(relative), options), square);
+    EXPECT_EQ(AllBytes(JobOf(decimals), options), square);
   }
 }
 
@@ -472,7 +457,7 @@ TEST(SenderTransforms, ArcsBecomeChordsWithinTheToleranceOnceATransformNeedsThem
   // goes back up to the centre.
   SendOptions overcut;
   overcut.overcutMm = 1;
-  const std::string sent = Sent(JobOf("PU100,0;CI100;"), overcut);
+  const std::string sent = AllBytes(JobOf("PU100,0;CI100;"), overcut);
   EXPECT_TRUE(sent.starts_with("PU200,0;PD")) << sent;
   EXPECT_TRUE(sent.ends_with(",192,39;PU100,0;")) << sent;
 }

@@ -338,6 +338,8 @@ TEST(SendSession, SavedSettingsThatCannotBeUsedNameTheirKey) {
   port.port = "file:/dev/null";
   SendChoices turn;
   turn.turnKnife = true;
+  SendChoices oneCopy;
+  oneCopy.copies = 1;
   const Case cases[] = {
       {"a port that cannot be read", "PORT=usb:1\r\n", {}, "[SENDER] PORT=usb:1: takes"},
       {"the same replaced by a choice", "PORT=usb:1\r\n", port, ""},
@@ -355,6 +357,20 @@ TEST(SendSession, SavedSettingsThatCannotBeUsedNameTheirKey) {
        "FORCE=601: takes a number from 0 to 600"},
       {"a force below nothing", "FORCE=-1\r\n", {}, "FORCE=-1: takes a number from 0"},
       {"both as far as they go", "SPEED=80\r\nFORCE=600\r\n", {}, ""},
+      {"passes by halves", "PASSES=1.5\r\n", {}, "PASSES=1.5: takes a whole number"},
+      {"no copies at all", "COPIES=0\r\n", {}, "COPIES=0: takes a number from 1 to 100"},
+      {"copies along a third axis", "COPYAXIS=z\r\n", {}, "COPYAXIS=z: takes x (across) or y"},
+      {"copies of a job cut at its marks",
+       "COPIES=2\r\n",
+       {},
+       "COPIES=2: copies are for direct cuts only; this job is cut at its registration marks"},
+      {"the same, one copy chosen", "COPIES=2\r\n", oneCopy, ""},
+      {"a weed box round strips cut apart",
+       "WEEDBOX=1\r\n",
+       {},
+       "WEEDBOX=1: weeding is for a job cut in one piece"},
+      {"weed lines too", "WEEDLINES=1\r\n", {}, "WEEDLINES=1: weeding is for a job cut in one"},
+      {"the cut order and passes go with any job", "CUTORDER=1\r\nPASSES=3\r\n", {}, ""},
   };
   for (const Case& c : cases) {
     WorkFolder work;
@@ -373,8 +389,46 @@ TEST(SendSession, SavedSettingsThatCannotBeUsedNameTheirKey) {
   // The caller's own choice that does not go with the rest is the caller's error.
   WorkFolder work;
   work.MultiSegmentJob();
+  {
+    const auto session = SendSession::OpenWorkFolder(SystemPlatform(), work.folder.Path());
+    EXPECT_THROW(session->Choose(turn), ChoiceError);
+  }
+  // Each names the setting in the way, for the caller to name its own option.
+  SendChoices copies, weed;
+  copies.copies = 2;
+  weed.weedLines = true;
+  for (const auto& [choices, key] :
+       {std::pair{turn, keys::kKnifeOffset}, std::pair{copies, keys::kCopies},
+        std::pair{weed, keys::kWeedLines}}) {
+    try {
+      SendSession::OpenWorkFolder(SystemPlatform(), work.folder.Path())->Choose(choices);
+      ADD_FAILURE() << key;
+    } catch (const ChoiceError& wrong) {
+      EXPECT_EQ(wrong.Key(), key);
+    }
+  }
+}
+
+// A direct cut takes copies, the cut order and weeding from Config.ini; what is planned shows
+// them (a work folder's job with its saved settings, as the senders' windows send it).
+TEST(SendSession, SavedCopiesOrderAndWeedingPlanADirectCut) {
+  WorkFolder work;
+  work.Write("Config.ini",
+             "[SYS]\r\nLANG=EN\r\n[SENDER]\r\nCOPIES=2\r\nCOPYAXIS=y\r\nCOPYSPACING=0\r\n"
+             "CUTORDER=1\r\nWEEDBOX=1\r\nWEEDMARGIN=1\r\n");
+  work.Write("Bladesend1.tmp",
+             "DB0,0,400,400;\r\n;;;PU0,0;PD400,0,400,400,0,400,0,0;PU100,100;PD300,100,300,300,"
+             "100,300,100,100;");
   const auto session = SendSession::OpenWorkFolder(SystemPlatform(), work.folder.Path());
-  EXPECT_THROW(session->Choose(turn), ChoiceError);
+  session->Choose({});
+  const SendOptions& send = session->Settings().send;
+  EXPECT_TRUE(send.cutOrder && send.weedBox);
+  EXPECT_EQ(send.copies, 2);
+  // Both counters, then both outlines, which meet at (0, 400): one pen-down run; then the box.
+  EXPECT_EQ(AllBytes(session->GetJob(), send),
+            "PU100,300;PD100,100,300,100,300,300,100,300;PU100,500;PD300,500,300,700,100,700,100,"
+            "500;PU0,400;PD0,0,400,0,400,400,0,400,400,400,400,800,0,800,0,400;"
+            "PU-40,-40;PD440,-40,440,840,-40,840,-40,-40;PU;");
 }
 
 TEST(SendSession, AFilePortNeverNamesOneOfTheJobsOwnFiles) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,17 @@
 #include "tests/support/TestFolder.h"
 
 namespace kerfline::sender {
+
+// A job of one part read from text, as the sender reads a job file.
+inline Job JobOf(std::string_view text, std::optional<int64_t> length = std::nullopt) {
+  Job job;
+  JobPart part;
+  part.size = text.size();
+  ReadDrawing(text, part.lines, part.drawing);
+  job.parts.push_back(std::move(part));
+  job.length = length;
+  return job;
+}
 
 // A drawing of about `bytes` bytes: one long zigzag stroke.
 inline std::string LargeDrawing(size_t bytes) {

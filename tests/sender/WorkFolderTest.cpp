@@ -243,6 +243,9 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   EXPECT_EQ(defaults.port, "");
   EXPECT_EQ(defaults.send.knifeOffsetMm, 0);
   EXPECT_FALSE(defaults.send.rotate);
+  EXPECT_FALSE(defaults.send.cutOrder || defaults.send.weedBox || defaults.send.weedLines);
+  EXPECT_EQ(defaults.send.passes, 1);
+  EXPECT_EQ(defaults.send.copies, 1);
   // Turn knife and the alignment cut come with any knife offset unless turned off.
   EXPECT_FALSE(defaults.send.turnKnife.has_value());
   EXPECT_TRUE(defaults.send.alignCut);
@@ -261,6 +264,13 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   chosen.send.unitsPerInchY = 1016;
   chosen.send.speedCmPerS = 25;
   chosen.send.forceGrams = 120;
+  chosen.send.cutOrder = chosen.send.weedBox = chosen.send.weedLines = true;
+  chosen.send.passes = 3;
+  chosen.send.copies = 4;
+  chosen.send.copyAxis = CopyAxis::kAlong;
+  chosen.send.copySpacingMm = 2.5;
+  chosen.send.weedMarginMm = 7;
+  chosen.send.weedSpacingMm = 15;
   ASSERT_TRUE(SaveSenderSettings(platform, ini, chosen));
   const std::string saved = *TestFolder::Read(ini);
   EXPECT_TRUE(saved.starts_with(before)) << saved;
@@ -280,6 +290,13 @@ TEST(SenderWorkFolder, SettingsHaveTheirOwnSection) {
   EXPECT_EQ(read.send.forceGrams, 120);
   EXPECT_EQ(defaults.send.speedCmPerS, 0);
   EXPECT_EQ(defaults.send.forceGrams, 0);
+  EXPECT_TRUE(read.send.cutOrder && read.send.weedBox && read.send.weedLines);
+  EXPECT_EQ(read.send.passes, 3);
+  EXPECT_EQ(read.send.copies, 4);
+  EXPECT_EQ(read.send.copyAxis, CopyAxis::kAlong);
+  EXPECT_EQ(read.send.copySpacingMm, 2.5);
+  EXPECT_EQ(read.send.weedMarginMm, 7);
+  EXPECT_EQ(read.send.weedSpacingMm, 15);
   // Turn knife saved as unset reads back unset; saved off, the cutter turns the blade itself.
   for (const std::optional<bool> turn : {std::optional<bool>(), std::optional<bool>(false)}) {
     chosen.send.turnKnife = turn;

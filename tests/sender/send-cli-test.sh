@@ -220,6 +220,17 @@ printf '[SENDER]\r\nTURNKNIFE=1\r\n' >>"$work/Config.ini"
 send "$work" --yes --port "file:$scratch/x.plt"
 check "saved turn knife" "exit status" 1 "$status"
 check "saved turn knife" "names the key" 1 "$(grep -c 'TURNKNIFE=1 needs a knife offset' "$scratch/err")"
+# The cut order and passes go with a strip job, each strip ordered on its own, and are saved.
+work=$(fresh order)
+send "$work" --yes --port "file:$scratch/x.plt" --cut-order --passes 2 --save-settings
+check "cut order" "exit status" 0 "$status"
+check "cut order" "saved" 2 "$(grep -c -e '^CUTORDER=1' -e '^PASSES=2' "$work/Config.ini")"
+work=$(fresh saved-copies)
+printf '[SENDER]\r\nCOPIES=2\r\n' >>"$work/Config.ini"
+send "$work" --yes --port "file:$scratch/x.plt"
+check "saved copies of a mark job" "exit status" 1 "$status"
+check "saved copies of a mark job" "names the key" 1 "$(grep -c '\[SENDER\] COPIES=2: copies are for direct cuts only' "$scratch/err")"
+check "saved copies of a mark job" "nothing deleted" "$(jobs "$scratch/job")" "$(jobs "$work")"
 
 # A job cut short is no job: refused, kept.
 work=$(fresh cut-short)
@@ -278,6 +289,17 @@ for wrong in "--speed-cm-s 81" "--speed-cm-s 2.5" "--force-grams 601" "--force-g
   check "$wrong" "status" 2 "$status"
   check "$wrong" "names the option and its range" 1 \
     "$(grep -c "^kerfline send: ${wrong% *}: takes a whole number from 0 to [86]00*, not ${wrong#* }\$" "$scratch/err")"
+done
+send "$work" --port "file:$scratch/x.plt" --copies 2
+check "copies of a mark job" "status" 2 "$status"
+check "copies of a mark job" "names the option" 1 "$(grep -c '^kerfline send: copies are for direct cuts only; this job is cut at its registration marks (--copies N)$' "$scratch/err")"
+send "$work" --port "file:$scratch/x.plt" --weed-box --yes
+check "weeding strips" "status" 2 "$status"
+check "weeding strips" "names the option" 1 "$(grep -c '(--weed-box)$' "$scratch/err")"
+for wrong in "--passes 0" "--passes 1.5" "--copies 101" "--copy-axis z" "--weed-spacing-mm 0"; do
+  # shellcheck disable=SC2086
+  send "$work" --port "file:$scratch/x.plt" $wrong
+  check "$wrong" "status" 2 "$status"
 done
 check "usage errors" "nothing sent, nothing deleted" "$(jobs "$scratch/job")" "$(jobs "$work")"
 

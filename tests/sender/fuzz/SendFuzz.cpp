@@ -1,6 +1,8 @@
 // libFuzzer target: any job file through the send session with any transforms, onto a line in memory, and what the line got read back.
 //
-// The first 4 bytes choose the transforms (kOptionBytes below), the rest is the job file. The
+// The first 4 bytes choose the transforms (kOptionBytes below; the first byte's top bits the
+// cut order, passes and weeding, the fourth's copies and the weed spacing), the rest is the job
+// file. The
 // file is written into a folder in shared memory and sent as the command line sends a job file
 // named by the user: open, choose, plan, the parts one by one, end. A job that is no whole job or
 // leaves the cutter's range is refused (SenderError), choices that do not go together are a
@@ -85,6 +87,13 @@ SendChoices ChooseFrom(const uint8_t* data, std::string_view job) {
   }
   choices.unitsPerInchX = kUnitsPerInch[data[3] & 3];
   choices.unitsPerInchY = kUnitsPerInch[(data[3] >> 2) & 3];
+  choices.cutOrder = (flags & 32) != 0;
+  choices.passes = (flags & 64) ? 2 : 1;
+  choices.copies = 1 + ((data[3] >> 4) & 1);  // of a job with marks: a ChoiceError
+  if (flags & 128) {
+    choices.weedBox = choices.weedLines = true;
+    choices.weedSpacingMm = 1 + 7 * ((data[3] >> 5) & 7);  // too many lines: a SenderError
+  }
   return choices;
 }
 
@@ -223,10 +232,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const std::string bad = BadPenMove(received); !bad.empty()) {
       Finding("a pen move the cutter cannot take: " + bad, job, received);
     }
-    const std::map<std::string, size_t> own = CommandsOf(job, false);
+    // Copies repeat the job's commands with its drawing, each after a DT back to the default
+    // terminator when the job chooses one.
+    std::map<std::string, size_t> own = CommandsOf(job, false);
+    const auto copies = static_cast<size_t>(choices.copies.value_or(1));
+    if (copies > 1) own["DT"] += copies - 1;
     for (const auto& [command, count] : CommandsOf(received, true)) {
       const auto found = own.find(command);
-      if (found == own.end() || found->second < count) {
+      if (found == own.end() || found->second * copies < count) {
         Finding("a command the job does not hold, " + std::to_string(count) + " times: \"" +
                     command + "\"",
                 job, received);
