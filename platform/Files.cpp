@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/Errors.h"
 #include "platform/FileOpen.h"
@@ -90,32 +91,80 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
     WriteAndClose(Open(path, WriteMode::kTruncate, "fopen(wb)"), path, bytes);
     return;
   }
-  // The bytes go to a file of our own beside the old one, which is swapped in only once they
-  // are all on disk: a failure anywhere leaves the old file as it was.
-  std::string temporary;
-  FileHandle file;
-  for (unsigned attempt = 0; !file && attempt < 100; ++attempt) {
-    temporary = SiblingName(path, attempt);
-    file.reset(OpenForWriting(temporary, WriteMode::kExclusive));
-    if (!file && errno != EEXIST) break;
+  FileReplacement file(path);
+  file.Append(bytes);
+  file.Commit();
+}
+
+FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
+
+FileReplacement::~FileReplacement() { Discard(); }
+
+void FileReplacement::Begin() {
+  // A name of our own beside the old file, swapped in only once every byte is on disk.
+  for (unsigned attempt = 0; !file_ && attempt < 100; ++attempt) {
+    temporary_ = SiblingName(path_, attempt);
+    file_ = OpenForWriting(temporary_, WriteMode::kExclusive);
+    if (!file_ && errno != EEXIST) break;
   }
-  if (!file) {
+  if (!file_) {
     const std::error_code cause = LastSystemError();
-    FailWrite(FileAccessError("fopen(wb)", path, cause));
+    temporary_.clear();
+    FailWrite(FileAccessError("fopen(wb)", path_, cause));
+  }
+}
+
+void FileReplacement::Discard() noexcept {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+  temporary_.clear();
+}
+
+void FileReplacement::Append(std::string_view bytes) {
+  if (committed_ || failed_) FailWrite(WriteFailedError(path_));
+  if (!kReplaceByRename) {
+    held_.append(bytes);
+  } else {
+    try {
+      if (!file_) Begin();
+      Write(file_, path_, bytes);
+    } catch (...) {
+      failed_ = true;
+      Discard();
+      throw;
+    }
+  }
+  size_ += bytes.size();
+}
+
+void FileReplacement::Commit() {
+  if (committed_) return;
+  if (failed_) FailWrite(WriteFailedError(path_));
+  failed_ = true;  // until it has all gone through
+  if (!kReplaceByRename) {
+    WriteAndClose(Open(path_, WriteMode::kTruncate, "fopen(wb)"), path_, held_);
+    failed_ = false;
+    committed_ = true;
+    return;
   }
   try {
-    Write(file.get(), path, bytes);
-    if (!SyncToDisk(file.get())) FailWrite(WriteFailedError(path, LastSystemError()));
-    if (std::fclose(file.release()) != 0) FailWrite(WriteFailedError(path, LastSystemError()));
-    if (!MoveOver(temporary, path)) {
+    if (!file_) Begin();
+    if (!SyncToDisk(file_)) FailWrite(WriteFailedError(path_, LastSystemError()));
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) FailWrite(WriteFailedError(path_, LastSystemError()));
+    if (!MoveOver(temporary_, path_)) {
       const std::error_code cause = LastSystemError();
-      FailWrite(FileAccessError("rename", path, cause));
+      FailWrite(FileAccessError("rename", path_, cause));
     }
   } catch (...) {
-    file.reset();
-    std::remove(temporary.c_str());
+    Discard();
     throw;
   }
+  temporary_.clear();
+  failed_ = false;
+  committed_ = true;
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -46,6 +46,38 @@ void OverwriteAtStart(const std::string& path, std::string_view bytes);
 void AppendToFile(const std::string& path, std::string_view bytes);
 // Creates path afresh, replacing any file of that name, writes bytes and closes it.
 void WriteNewFile(const std::string& path, std::string_view bytes);
+
+// A file made afresh in pieces that takes the place of path only once Commit is reached, so
+// that what was there keeps its bytes through any failure on the way. The pieces go to a file
+// of its own beside path as they come (made at the first piece, removed when Commit is never
+// reached), so that a large file is never held in memory; where files are replaced in place
+// (kReplaceByRename false) they are held until Commit instead, so that a failure on the way
+// never empties the old file. Every failure is a RunTimeError naming path, told to the
+// listener first.
+class FileReplacement {
+ public:
+  explicit FileReplacement(std::string path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  void Append(std::string_view bytes);
+  // The bytes on disk, in path's place; afterwards, or after any failure, the replacement
+  // takes no more and Commit fails.
+  void Commit();
+  uint64_t Size() const { return size_; }
+
+ private:
+  void Begin();
+  void Discard() noexcept;
+
+  std::string path_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  std::string held_;
+  uint64_t size_ = 0;
+  bool committed_ = false;
+  bool failed_ = false;  // a piece or the commit failed: nothing more is taken, nothing swapped in
+};
 // The whole content of a file; throws FileNotFoundError when it cannot be opened.
 std::string ReadWholeFile(const std::string& path);
 

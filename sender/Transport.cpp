@@ -134,39 +134,38 @@ namespace {
 
 class FilePort final : public Transport {
  public:
-  explicit FilePort(std::string path) : path_(std::move(path)), name_("file:" + path_) {}
+  explicit FilePort(std::string path) : file_(path), name_("file:" + path) {}
 
   size_t Write(std::string_view bytes, CancelToken* cancel) override {
     if (cancel && cancel->Cancelled()) return 0;
-    bytes_.append(bytes);
+    file_.Append(bytes);
     return bytes.size();
   }
   size_t WriteLast(std::string_view bytes, std::chrono::milliseconds) override {
-    bytes_.append(bytes);
+    file_.Append(bytes);
     return bytes.size();
   }
-  // Nothing is anywhere until the file is written.
+  // Nothing is anywhere until the file takes the old one's place.
   bool Deliver(CancelToken*) override { return false; }
   bool Finish(CancelToken*) override {
-    WriteNewFile(path_, bytes_);
+    file_.Commit();
     return true;
   }
   // A cancelled job's file holds what was sent up to the pen-up, as a line would have.
   bool Abandon(std::chrono::milliseconds) noexcept override {
     try {
-      WriteNewFile(path_, bytes_);
+      file_.Commit();
       return true;
     } catch (...) {
       return false;
     }
   }
-  uint64_t BytesTaken() const override { return bytes_.size(); }
+  uint64_t BytesTaken() const override { return file_.Size(); }
   const std::string& Name() const override { return name_; }
 
  private:
-  std::string path_;
+  FileReplacement file_;
   std::string name_;
-  std::string bytes_;
 };
 
 }  // namespace

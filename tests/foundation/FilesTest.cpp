@@ -161,6 +161,61 @@ TEST(Files, NewFileThatDoesNotFitLeavesTheOldOneAndNoLeftovers) {
   EXPECT_EQ(TestFolder::Read(path), "old job");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
+// What the folder holds besides the file itself: the replacement's own file while it is open.
+size_t EntriesIn(const TestFolder& folder) {
+  return static_cast<size_t>(
+      std::distance(std::filesystem::directory_iterator(folder.Path()), {}));
+}
+
+TEST(Files, AReplacementTakesThePlaceOnlyWhenCommittedAndLeavesNothingElse) {
+  TestFolder folder;
+  const std::string path = folder.File("sent.plt");
+  TestFolder::Write(path, "old job");
+  {
+    FileReplacement file(path);
+    file.Append("PU0,0;");
+    file.Append("PD10,0;");
+    EXPECT_EQ(TestFolder::Read(path), "old job");
+    EXPECT_EQ(file.Size(), 13u);
+    file.Commit();
+    EXPECT_EQ(TestFolder::Read(path), "PU0,0;PD10,0;");
+    EXPECT_THROW(file.Append("PU;"), RunTimeError);
+  }
+  EXPECT_EQ(EntriesIn(folder), 1u);
+  // Given up before the commit: the old bytes stay, nothing of it is left.
+  { FileReplacement(path).Append("half a job"); }
+  EXPECT_EQ(TestFolder::Read(path), "PU0,0;PD10,0;");
+  EXPECT_EQ(EntriesIn(folder), 1u);
+  // Nothing appended, committed: an empty file, as a job of no bytes is.
+  FileReplacement empty(folder.File("empty.plt"));
+  empty.Commit();
+  EXPECT_EQ(TestFolder::Read(folder.File("empty.plt")), "");
+}
+
+TEST(Files, AReplacementThatDoesNotFitNeverEmptiesTheOldFile) {
+  // A send to a file that fails on the way, then commits what it had (as a cancel does), must
+  // not swap an empty or a cut file in.
+  TestFolder folder;
+  const std::string path = folder.File("sent.plt");
+  TestFolder::Write(path, "old job");
+  FileReplacement file(path);
+  {
+    const FileSizeLimit fullDisk(16);
+    // Buffered: the disk's refusal shows at a later piece or at the commit, never not at all.
+    try {
+      file.Append("PU0,0;");
+      file.Append(std::string(100000, 'x'));
+      file.Commit();
+      FAIL();
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.Cause(), std::errc::file_too_large);
+    }
+  }
+  EXPECT_THROW(file.Commit(), RunTimeError);
+  EXPECT_THROW(file.Append("PU;"), RunTimeError);
+  EXPECT_EQ(TestFolder::Read(path), "old job");
+  EXPECT_EQ(EntriesIn(folder), 1u);
+}
 #endif
 
 }  // namespace
