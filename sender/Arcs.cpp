@@ -63,6 +63,7 @@ void ArcFlattener::Add(const Element& element) {
     // The cut goes on from the arc with nothing between: the same path.
     std::vector<Point>& points = last_.points;
     points.insert(points.end(), element.points.begin() + 1, element.points.end());
+    last_.exact.clear();  // the arc's chords have no points as drawn
     afterArc_ = false;
     return;
   }
@@ -98,6 +99,7 @@ void ArcFlattener::Add(const Element& element) {
   std::vector<Point>& points = last_.points;
   points.insert(points.end(), chords.begin(), chords.end());
   points.back() = element.points[2];
+  last_.exact.clear();
   afterArc_ = true;
 }
 

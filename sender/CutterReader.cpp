@@ -290,6 +290,7 @@ class Reader {
   static Point Grid(Point p) { return {RoundHalfEven(p.x), RoundHalfEven(p.y)}; }
 
   void MoveTo(const std::string& command, double x, double y) {
+    const std::optional<Point> exactFrom = at_;
     const std::optional<Point> from = at_ ? std::optional<Point>(Grid(*at_)) : std::nullopt;
     if (relative_) {
       Here(command);
@@ -313,12 +314,19 @@ class Reader {
             Quoted(command));
       }
       Element stroke = Element::Stroke({*from});
+      if (!(*exactFrom == *from)) stroke.exact = {*exactFrom};
       stroke.joined = joinNext_;
       joinNext_ = false;
       drawing_.push_back(std::move(stroke));
       strokeOpen_ = true;
     }
-    drawing_.back().points.push_back(to);
+    Element& stroke = drawing_.back();
+    stroke.points.push_back(to);
+    // Points off the grid are kept as drawn too, for the knife offset to aim at.
+    if (stroke.exact.empty() && !(*at_ == to)) {
+      stroke.exact.assign(stroke.points.begin(), stroke.points.end() - 1);
+    }
+    if (!stroke.exact.empty()) stroke.exact.push_back(*at_);
   }
 
   void Arc(std::string command, Point from, Point centre, double degrees) {

@@ -27,6 +27,18 @@ bool IsClosed(const std::vector<Point>& points) {
   return points.size() >= 3 && points.front() == points.back();
 }
 
+// A stroke drawn in decimals is aimed at as drawn: the knife offset puts the holder on the grid
+// point that brings the blade's tip nearest its target, which rounding the drawing first would
+// leave up to 0.7 units further off. A stroke closed on the grid stays closed.
+void AimAsDrawn(Element& element) {
+  if (element.exact.size() == element.points.size()) {
+    const bool closed = IsClosed(element.points);
+    element.points = std::move(element.exact);
+    if (closed) element.points.back() = element.points.front();
+  }
+  element.exact.clear();
+}
+
 // Plain square root: the drawing's values are far from where std::hypot's care for overflow
 // matters, and the knife offset's search measures millions of lengths.
 double Norm(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
@@ -323,6 +335,7 @@ class Staged {
       : in_(in),
         turnAbout_(turnAbout),
         overcut_(overcut ? MmToUnits(options.overcutMm) : 0),
+        aimAsDrawn_(options.knifeOffsetMm > 0),
         out_(std::move(out)) {
     if (flatten) {
       flattener_.emplace(options.chordToleranceMm, [this](Element element) {
@@ -354,8 +367,13 @@ class Staged {
   void Transform(Element element) {
     if (turnAbout_) {
       for (Point& p : element.points) p = {*turnAbout_ - p.y, p.x};
+      for (Point& p : element.exact) p = {*turnAbout_ - p.y, p.x};
     }
     if (overcut_ > 0 && element.kind == Element::Kind::kStroke) {
+      // The knife offset aims at the points as drawn (AimedAsDrawn): the overcut runs on along
+      // them. Nothing else reads them, so without it they go.
+      if (aimAsDrawn_) AimAsDrawn(element);
+      element.exact.clear();
       element.points = WithoutRepeats(element.points);
       if (IsClosed(element.points)) AddOvercut(element.points, overcut_);
     }
@@ -365,6 +383,7 @@ class Staged {
   const JobPart& in_;
   std::optional<double> turnAbout_;
   double overcut_;
+  bool aimAsDrawn_;
   std::function<void(Element)> out_;
   std::optional<ArcFlattener> flattener_;
   size_t next_ = 0;
@@ -498,6 +517,7 @@ class PartPlan {
     const Direction o = track_.Orientation();
     Blade blade{o.x, o.y};
     std::vector<Point> tips;
+    AimAsDrawn(element);
     std::vector<Point> holder = HolderPath(element, offset_, turnKnife_, options_, blade, &tips);
     for (size_t k = 0; k < holder.size(); ++k) {
       if (k == 0 && !element.joined) {

@@ -384,11 +384,61 @@ TEST(SenderTransforms, RelativeAndDecimalDrawingsAreTransformedAsTheSameAbsolute
   all.knifeOffsetMm = 0.25;
   all.turnKnife = true;
   all.unitsPerInchX = all.unitsPerInchY = 508;
+  SendOptions turned = all;
+  turned.knifeOffsetMm = 0;
+  turned.turnKnife.reset();
   for (const SendOptions& options : {SendOptions{}, knife, all}) {
     const std::string square = Sent(JobOf(kSquare), options);
     EXPECT_EQ(Sent(JobOf(relative), options), square);
-    EXPECT_EQ(Sent(JobOf(decimals), options), square);
   }
+  // The knife offset aims at decimals as drawn (the next test); every other step rounds first.
+  for (const SendOptions& options : {SendOptions{}, turned}) {
+    EXPECT_EQ(Sent(JobOf(decimals), options), Sent(JobOf(kSquare), options));
+  }
+}
+
+TEST(SenderTransforms, TheKnifeOffsetAimsAtADecimalDrawingAsDrawnNotAtItsRounding) {
+  // A circle of six-decimal points, as hp2xx writes one, each up to 0.7 units (0.018 mm) off
+  // the plotter grid. The blade's tip is aimed at the points as drawn: along a curve the holder
+  // turns at every point, and the grid point it takes there is the one whose drag brings the
+  // tip nearest, so the cut comes nearer the drawing than the drawing's own rounding lies. (A
+  // straight line off the grid stays on the grid line nearest: the holder runs straight.)
+  std::string drawn = "PU", rounded = "PU";
+  for (int k = 0; k <= 90; ++k) {
+    const double a = std::acos(-1.0) * (k % 90) / 45;
+    const double x = 1000.41 + 400.37 * std::cos(a), y = 1000.43 + 400.37 * std::sin(a);
+    const std::string_view next = k == 0 ? "" : k == 1 ? ";PD" : ",";
+    drawn += std::string(next) + std::to_string(x) + ',' + std::to_string(y);
+    rounded += next;
+    AppendDecimal(rounded, RoundToInt64(x));
+    rounded += ',';
+    AppendDecimal(rounded, RoundToInt64(y));
+  }
+  drawn += ";SP0;";
+  rounded += ";SP0;";
+  bench::NearestSegment drawing(2);
+  for (const std::vector<bench::Xy>& stroke : bench::ReadHpgl(drawn).strokes) {
+    drawing.AddPolyline(stroke);
+  }
+  SendOptions knife;
+  knife.knifeOffsetMm = 0.25;
+  const auto worst = [&](const std::string& text) {
+    double error = 0;
+    for (const SentPart& part : WriteJob(JobOf(text), knife)) {
+      const auto runs = bench::CutCourse({bench::ReadHpgl(part.bytes).moves},
+                                         MmToUnits(knife.knifeOffsetMm), 0,
+                                         bench::BladeModel::kTractrix);
+      for (size_t k = 1; k < runs.size(); ++k) {  // the alignment cut lies outside on purpose
+        for (const bench::Xy& p : runs[k]) error = std::max(error, drawing.To(p));
+      }
+    }
+    return error;
+  };
+  const double aimed = worst(drawn), ofRounding = worst(rounded);
+  // Rounded first, the cut misses the goal of 0.02 mm; aimed as drawn, it keeps it.
+  EXPECT_GT(ofRounding, MmToUnits(0.02));
+  EXPECT_LT(aimed, MmToUnits(0.02));
+  EXPECT_LT(aimed, ofRounding - 0.2) << "units";
 }
 
 TEST(SenderTransforms, ArcsBecomeChordsWithinTheToleranceOnceATransformNeedsThem) {
