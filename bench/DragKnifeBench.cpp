@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
     Report(OfText("circle 30 mm as 180 chords (2 degree turns)", Hpgl({Polygon(180, 15, 20, 20)})),
            tolerances);
   }
-  for (const std::string& path : paths) {
+  for (const std::string& path : paths) try {
     std::error_code error;
     if (fs::is_directory(path, error) && fs::exists(fs::path(path) / "Config.ini", error)) {
       Report(OfJob("work folder " + path,
@@ -316,6 +316,9 @@ int main(int argc, char** argv) {
     } else {
       Report(OfJob(path, kerfline::sender::ReadFileJob({path})), tolerances);
     }
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "kl_bench_drag_knife: %s: %s\n", path.c_str(), failure.what());
+    return 1;
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/Numbers.h"
 #include "sender/Arcs.h"
 #include "sender/Send.h"
+#include "tests/sender/SenderTestSupport.h"
 
 namespace kerfline::sender {
 namespace {
@@ -257,6 +258,9 @@ TEST(SenderTransforms, TheBladeHeadingIsKnownAtEveryStrokeStart) {
        {"PU0,0;PD400,0;PU1000,0;PD1000,400;PU600,800;PD200,800;PU400,2000;PD400,1200,800,1600;"}},
       {"a strip job: a blade turned between strips",
        {"PU0,0;PD400,0,400,400,0,0;", "PU0,800;PD0,400,400,800;", "PU100,1300;PD900,1300;"}},
+      // No program of the corpus writes relative moves; HP-GL/2 allows them anywhere.
+      {"relative moves: a triangle and a zigzag, PU and PD in PR mode",
+       {"PA0,0;PR;PU200,200;PD300,0,-150,260,-150,-260;PU600,0;PD100,300,100,-300,100,300;PA;"}},
   };
   const double r = MmToUnits(0.5);
   for (const Case& c : cases) {
@@ -321,6 +325,68 @@ TEST(SenderTransforms, CompactOutput) {
   const Job job =
       JobOf("PU0,0;PU5,5;PU10,10;PD10,10;PD20,10;PD20,10;PD30,10;PU50,50;PD50,50;PU60,60;");
   EXPECT_EQ(Sent(job, {}), "PU10,10;PD20,10,30,10;PU50,50;PD50,50;PU60,60;");
+}
+
+TEST(SenderTransforms, ALargeJobIsMadeAgainAsItGoesByteForByteAsPlannedWhole) {
+  // Strokes of a few kilobytes and one of a quarter megabyte: the bytes a send makes as it goes,
+  // in windows it lets go of, are those written whole, up to a clean stop anywhere in them.
+  std::string drawing = "IN;";
+  for (int k = 0; k < 60; ++k) {
+    drawing += "PU0," + std::to_string(k * 300) + ";PD";
+    for (int i = 1; i <= 300; ++i) {
+      drawing += std::to_string(i * 37 % 20000) + ',' + std::to_string(k * 300 + i % 5 * 40) +
+                 (i < 300 ? "," : ";");
+    }
+  }
+  drawing += LargeDrawing(1 << 18).substr(3);
+  const Job job = JobOf(drawing);
+  SendOptions knife;
+  knife.knifeOffsetMm = 0.25;
+  struct Case {
+    const char* name;
+    size_t cancelAt = SIZE_MAX, failAt = SIZE_MAX;
+    size_t cancelBetweenPiecesAfter = SIZE_MAX;  // a cancel heard after a whole piece went
+  };
+  const Case cases[] = {
+      {"whole"},
+      {"cancelled past the first windows", 100001},
+      {"cancelled between pieces past the first windows", SIZE_MAX, SIZE_MAX, 200001},
+      {"failed inside the long stroke", SIZE_MAX, 300003},
+      {"cancelled deep inside the long stroke", 420001},
+  };
+  for (const SendOptions& options : {SendOptions{}, knife}) {
+    const std::vector<SentPart> whole = WriteJob(job, options);
+    ASSERT_EQ(whole.size(), 1u);
+    const SentPart& part = whole.front();
+    ASSERT_GT(part.bytes.size(), 440000u);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (options.knifeOffsetMm > 0 ? ", knife" : ""));
+      MemoryTransport line;
+      line.cancelAt = c.cancelAt;
+      line.failAt = c.failAt;
+      CancelToken cancel;
+      SendEvents events;
+      events.progress = [&](uint64_t sent, uint64_t) {
+        if (sent >= c.cancelBetweenPiecesAfter) cancel.Cancel();
+      };
+      try {
+        SendJob(SystemPlatform(), job, options, line, cancel, events, false);
+      } catch (const RunTimeError&) {
+        EXPECT_NE(c.failAt, SIZE_MAX);
+      }
+      // Up to where it stopped, the bytes as written whole; then the command closed at the
+      // next stop and the pen lifted.
+      const size_t at = line.received.size() - line.lastWords.size();
+      EXPECT_EQ(line.received.substr(0, at), part.bytes.substr(0, at));
+      if (c.cancelAt != SIZE_MAX || c.failAt != SIZE_MAX) {
+        EXPECT_EQ(at, std::min(c.cancelAt, c.failAt));
+      }
+      if (at == part.bytes.size()) continue;
+      const size_t stop = *std::lower_bound(part.stops.begin(), part.stops.end(), at);
+      EXPECT_EQ(line.lastWords, part.bytes.substr(at, stop - at) +
+                                    (part.StopsInsideCommand(stop) ? ";PU;" : "PU;"));
+    }
+  }
 }
 
 TEST(SenderTransforms, EveryStopEndsACommandOrAWholePair) {
