@@ -220,7 +220,7 @@ class Reader {
       const Point start = Grid({at_->x + values[0], at_->y});
       circle.points = {start, centre, start};
       CloseStroke();
-      drawing_.push_back(std::move(circle));
+      Add(std::move(circle));
       // The pen is back at the centre, up, then in its state of before: a cut from there starts
       // a stroke of its own.
       joinNext_ = false;
@@ -265,6 +265,16 @@ class Reader {
       joinNext_ = true;
     }
     if (element.movesPen) joinNext_ = false;
+    Add(std::move(element));
+  }
+
+  // The stroke before a new element is whole: its points keep no room to grow, which a large
+  // drawing of short strokes would otherwise hold a quarter more of.
+  void Add(Element element) {
+    if (!drawing_.empty() && drawing_.back().kind == Element::Kind::kStroke) {
+      drawing_.back().points.shrink_to_fit();
+      drawing_.back().exact.shrink_to_fit();
+    }
     drawing_.push_back(std::move(element));
   }
 
@@ -304,7 +314,7 @@ class Reader {
     const Point to = Grid(*at_);
     if (!down_) {
       CloseStroke();
-      drawing_.push_back(Element::Travel(to));
+      Add(Element::Travel(to));
       return;
     }
     if (!strokeOpen_) {
@@ -317,7 +327,7 @@ class Reader {
       if (!(*exactFrom == *from)) stroke.exact = {*exactFrom};
       stroke.joined = joinNext_;
       joinNext_ = false;
-      drawing_.push_back(std::move(stroke));
+      Add(std::move(stroke));
       strokeOpen_ = true;
     }
     Element& stroke = drawing_.back();
@@ -348,7 +358,7 @@ class Reader {
     }
     joinNext_ = down_;
     at_ = end;
-    drawing_.push_back(std::move(arc));
+    Add(std::move(arc));
   }
 
   // The numbers of a parameter list: an optional sign, digits with at most one point among or
