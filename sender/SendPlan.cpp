@@ -245,6 +245,21 @@ bool CutsAlignment(const SendOptions& options) {
   return options.knifeOffsetMm > 0 && options.alignCut;
 }
 
+namespace {
+
+// The alignment cut of a part whose strokes reach down to bottom, in a job whose strokes reach
+// left to left: it ends where the knife leaves it, the gap left of and below that corner.
+Element AlignmentCut(double left, double bottom, const SendOptions& options) {
+  const double length = options.alignCutMm > 0
+                            ? MmToUnits(options.alignCutMm)
+                            : kAlignCutOffsets * MmToUnits(options.knifeOffsetMm);
+  const double gap = MmToUnits(options.alignGapMm);
+  const Point end{left - gap, bottom - gap};
+  return Element::Stroke({{end.x - length, end.y}, end});
+}
+
+}  // namespace
+
 void AddAlignmentCuts(std::vector<PlannedPart>& parts, const SendOptions& options) {
   if (!CutsAlignment(options)) return;
   // Left of everything the job cuts, so that no strip's drawing is ever under it.
@@ -255,10 +270,6 @@ void AddAlignmentCuts(std::vector<PlannedPart>& parts, const SendOptions& option
       for (const Point& p : element.points) left = std::min(left, p.x);
     }
   }
-  const double length = options.alignCutMm > 0
-                            ? MmToUnits(options.alignCutMm)
-                            : kAlignCutOffsets * MmToUnits(options.knifeOffsetMm);
-  const double gap = MmToUnits(options.alignGapMm);
   for (PlannedPart& part : parts) {
     double bottom = std::numeric_limits<double>::infinity();
     std::optional<size_t> firstMove;
@@ -270,10 +281,8 @@ void AddAlignmentCuts(std::vector<PlannedPart>& parts, const SendOptions& option
       for (const Point& p : element.points) bottom = std::min(bottom, p.y);
     }
     if (!std::isfinite(bottom)) continue;
-    // Ends where the knife leaves it: the gap left of and below the corner.
-    const Point end{left - gap, bottom - gap};
     part.path.insert(part.path.begin() + static_cast<std::ptrdiff_t>(*firstMove),
-                     Element::Stroke({{end.x - length, end.y}, end}));
+                     AlignmentCut(left, bottom, options));
     part.alignmentCut = *firstMove;
   }
 }
@@ -486,13 +495,8 @@ class PartPlan {
     // The alignment cut goes before the part's first pen move, after the commands that set the
     // cutter up.
     if (alignmentBottom_ && element.kind != Element::Kind::kCommand) {
-      const double length = options_.alignCutMm > 0 ? MmToUnits(options_.alignCutMm)
-                                                    : kAlignCutOffsets * offset_;
-      const double gap = MmToUnits(options_.alignGapMm);
-      // Ends where the knife leaves it: the gap left of and below the corner.
-      const Point end{measure_.left - gap, *alignmentBottom_ - gap};
+      Element cut = AlignmentCut(measure_.left, *alignmentBottom_, options_);
       alignmentBottom_.reset();
-      Element cut = Element::Stroke({{end.x - length, end.y}, end});
       CheckCancel();
       // However the blade stands, the holder runs r ahead of the cut along +x; by the end the
       // blade lies along it.
