@@ -101,8 +101,8 @@ inline Reading ReadHpgl(std::string_view text) {
       return;
     }
     if ((name == "AA" || name == "AR") && values.size() >= 3) {
-      const Xy centre = name == "AA" ? Xy{values[0], values[1]}
-                                     : Xy{at.x + values[0], at.y + values[1]};
+      const Xy centre =
+          name == "AA" ? Xy{values[0], values[1]} : Xy{at.x + values[0], at.y + values[1]};
       arc(centre, values[2], down);
       return;
     }
@@ -111,8 +111,8 @@ inline Reading ReadHpgl(std::string_view text) {
     if (name == "PA" || name == "PR") relative = name == "PR";
     if (!down) runOpen = false;
     for (size_t i = 0; i + 1 < values.size(); i += 2) {
-      const Xy to = relative ? Xy{at.x + values[i], at.y + values[i + 1]}
-                             : Xy{values[i], values[i + 1]};
+      const Xy to =
+          relative ? Xy{at.x + values[i], at.y + values[i + 1]} : Xy{values[i], values[i + 1]};
       moveTo(to, down);
     }
     // A pen lowered where it stands cuts a dot.
@@ -129,8 +129,8 @@ inline Reading ReadHpgl(std::string_view text) {
     if (c == '\x1b') {
       // ESC . letter, its parameters (";" among them) up to ":" for some letters.
       const size_t end = text.find(':', i);
-      const bool parameters = i + 2 < text.size() &&
-                              std::string_view("@HIMNST").find(text[i + 2]) != std::string_view::npos;
+      const bool parameters = i + 2 < text.size() && std::string_view("@HIMNST").find(
+                                                         text[i + 2]) != std::string_view::npos;
       i = parameters && end != std::string_view::npos ? end : std::min(i + 2, text.size());
       continue;
     }
@@ -288,11 +288,10 @@ class NearestSegment {
       }
       if (best <= enough) break;
       // Anything not met yet passes through no cell of this block: it lies beyond its edge.
-      const double margin =
-          std::min({p.x - static_cast<double>(ci - ring) * cell_,
-                    static_cast<double>(ci + ring + 1) * cell_ - p.x,
-                    p.y - static_cast<double>(cj - ring) * cell_,
-                    static_cast<double>(cj + ring + 1) * cell_ - p.y});
+      const double margin = std::min({p.x - static_cast<double>(ci - ring) * cell_,
+                                      static_cast<double>(ci + ring + 1) * cell_ - p.x,
+                                      p.y - static_cast<double>(cj - ring) * cell_,
+                                      static_cast<double>(cj + ring + 1) * cell_ - p.y});
       if (best <= margin) break;
     }
     return best;
@@ -322,8 +321,7 @@ class NearestSegment {
 // the largest found so far elsewhere). The distance changes by no more than the way moved along
 // ab, so a stretch whose ends lie well inside the best so far holds no farther point: only the
 // stretches that could are halved, until they are too short to matter.
-inline double FarthestAlong(Xy a, Xy b, const NearestSegment& set, double best,
-                            double tolerance) {
+inline double FarthestAlong(Xy a, Xy b, const NearestSegment& set, double best, double tolerance) {
   struct Stretch {
     double t0, f0, t1, f1;
   };

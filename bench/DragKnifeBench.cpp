@@ -125,8 +125,8 @@ Figures Measure(const Input& input, const SendOptions& options, double r, bool s
           figures.coverage[m] = std::max(figures.coverage[m], cut.To(stroke[0]));
         }
         for (size_t i = 0; i + 1 < stroke.size(); ++i) {
-          figures.coverage[m] = FarthestAlong(stroke[i], stroke[i + 1], cut, figures.coverage[m],
-                                              kCoverageTolerance);
+          figures.coverage[m] =
+              FarthestAlong(stroke[i], stroke[i + 1], cut, figures.coverage[m], kCoverageTolerance);
         }
       }
     }
@@ -295,30 +295,30 @@ int main(int argc, char** argv) {
            tolerances);
   }
   for (const std::string& path : paths) try {
-    std::error_code error;
-    if (fs::is_directory(path, error) && fs::exists(fs::path(path) / "Config.ini", error)) {
-      Report(OfJob("work folder " + path,
-                   kerfline::sender::ReadWorkFolderJob(kerfline::SystemPlatform(), path)),
-             tolerances);
-    } else if (fs::is_directory(path, error)) {
-      std::vector<std::string> files;
-      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path, error)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (entry.is_regular_file() && IsHpglName(ext)) {
-          files.push_back(entry.path().string());
+      std::error_code error;
+      if (fs::is_directory(path, error) && fs::exists(fs::path(path) / "Config.ini", error)) {
+        Report(OfJob("work folder " + path,
+                     kerfline::sender::ReadWorkFolderJob(kerfline::SystemPlatform(), path)),
+               tolerances);
+      } else if (fs::is_directory(path, error)) {
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path, error)) {
+          std::string ext = entry.path().extension().string();
+          std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+          if (entry.is_regular_file() && IsHpglName(ext)) {
+            files.push_back(entry.path().string());
+          }
         }
+        std::sort(files.begin(), files.end());
+        for (const std::string& file : files) {
+          Report(OfJob(file, kerfline::sender::ReadFileJob({file})), tolerances);
+        }
+      } else {
+        Report(OfJob(path, kerfline::sender::ReadFileJob({path})), tolerances);
       }
-      std::sort(files.begin(), files.end());
-      for (const std::string& file : files) {
-        Report(OfJob(file, kerfline::sender::ReadFileJob({file})), tolerances);
-      }
-    } else {
-      Report(OfJob(path, kerfline::sender::ReadFileJob({path})), tolerances);
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "kl_bench_drag_knife: %s: %s\n", path.c_str(), failure.what());
+      return 1;
     }
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "kl_bench_drag_knife: %s: %s\n", path.c_str(), failure.what());
-    return 1;
-  }
   return 0;
 }

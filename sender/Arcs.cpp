@@ -106,9 +106,8 @@ void ArcFlattener::Add(const Element& element) {
 std::vector<Element> FlattenArcs(const std::vector<Element>& drawing, double chordToleranceMm) {
   std::vector<Element> out;
   out.reserve(drawing.size());
-  ArcFlattener flattener(chordToleranceMm, [&out](Element element) {
-    out.push_back(std::move(element));
-  });
+  ArcFlattener flattener(chordToleranceMm,
+                         [&out](Element element) { out.push_back(std::move(element)); });
   for (const Element& element : drawing) flattener.Add(element);
   flattener.Finish();
   return out;

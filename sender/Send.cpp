@@ -108,8 +108,8 @@ SendOutcome LineSend::SendPart(size_t index, CancelToken& cancel, const SendProg
       const uint64_t before = transport_.BytesTaken();
       size_t taken = 0;
       try {
-        taken = transport_.Write(
-            std::string_view(part.bytes).substr(at - part.first, until - at), &cancel);
+        taken = transport_.Write(std::string_view(part.bytes).substr(at - part.first, until - at),
+                                 &cancel);
       } catch (...) {
         // The line took part of the piece before it failed: the clean stop starts from there.
         at += static_cast<size_t>(transport_.BytesTaken() - before);

@@ -347,9 +347,8 @@ class Staged {
         aimAsDrawn_(options.knifeOffsetMm > 0),
         out_(std::move(out)) {
     if (flatten) {
-      flattener_.emplace(options.chordToleranceMm, [this](Element element) {
-        Transform(std::move(element));
-      });
+      flattener_.emplace(options.chordToleranceMm,
+                         [this](Element element) { Transform(std::move(element)); });
     }
   }
 
@@ -702,8 +701,7 @@ class PartWriter {
         writer_.Command(element.command);
         writer_.At(element.points[element.circle ? 1 : 2]);
         break;
-      case Element::Kind::kTravel:
-        break;
+      case Element::Kind::kTravel: break;
       case Element::Kind::kStroke: {
         const std::vector<Point>& points = element.points;
         if (!element.joined) writer_.Move(points.front(), false);
@@ -738,9 +736,8 @@ void JobWriter::Start(size_t part, SentPart& window, const CancelToken* cancel) 
   writer_.reset();
   window = SentPart{};
   part_ = part;
-  track_ = std::make_unique<BladeTrack>(part == 0 ? BladeTrack(MmToUnits(options_.knifeOffsetMm),
-                                                               options_)
-                                                  : ends_.at(part - 1));
+  track_ = std::make_unique<BladeTrack>(
+      part == 0 ? BladeTrack(MmToUnits(options_.knifeOffsetMm), options_) : ends_.at(part - 1));
   writer_ = std::make_unique<PartWriter>(options_, window);
   for (const JobLine& line : job_.parts[part].lines) {
     if (line.Kind() != "DB") writer_->MarkLine(line);

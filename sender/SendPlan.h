@@ -93,9 +93,7 @@ struct SentPart {
   std::vector<size_t> stops;  // increasing; the last is bytes.size() once the part is whole
   size_t first = 0;           // the offset of bytes[0]
   size_t End() const { return first + bytes.size(); }
-  bool StopsInsideCommand(size_t stop) const {
-    return stop > 0 && bytes[stop - 1 - first] != ';';
-  }
+  bool StopsInsideCommand(size_t stop) const { return stop > 0 && bytes[stop - 1 - first] != ';'; }
 };
 
 struct JobMeasure;

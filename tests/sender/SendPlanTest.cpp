@@ -491,9 +491,9 @@ TEST(SenderTransforms, TheKnifeOffsetAimsAtADecimalDrawingAsDrawnNotAtItsRoundin
   const auto worst = [&](const std::string& text) {
     double error = 0;
     for (const SentPart& part : WriteJob(JobOf(text), knife)) {
-      const auto runs = bench::CutCourse({bench::ReadHpgl(part.bytes).moves},
-                                         MmToUnits(knife.knifeOffsetMm), 0,
-                                         bench::BladeModel::kTractrix);
+      const auto runs =
+          bench::CutCourse({bench::ReadHpgl(part.bytes).moves}, MmToUnits(knife.knifeOffsetMm), 0,
+                           bench::BladeModel::kTractrix);
       for (size_t k = 1; k < runs.size(); ++k) {  // the alignment cut lies outside on purpose
         for (const bench::Xy& p : runs[k]) error = std::max(error, drawing.To(p));
       }
