@@ -242,6 +242,9 @@ TEST(SenderTransforms, TheBladeHeadingIsKnownAtEveryStrokeStart) {
        {"PU0,0;PD400,0;PU1000,0;PD1000,400;PU600,800;PD200,800;PU400,2000;PD400,1200,800,1600;"}},
       {"a strip job: a blade turned between strips",
        {"PU0,0;PD400,0,400,400,0,0;", "PU0,800;PD0,400,400,800;", "PU100,1300;PD900,1300;"}},
+      // No program of the corpus writes relative moves; HP-GL/2 allows them anywhere.
+      {"relative moves: a triangle and a zigzag, PU and PD in PR mode",
+       {"PA0,0;PR;PU200,200;PD300,0,-150,260,-150,-260;PU600,0;PD100,300,100,-300,100,300;PA;"}},
   };
   const double r = MmToUnits(0.5);
   for (const Case& c : cases) {
@@ -349,6 +352,68 @@ TEST(SenderTransforms, CompactOutput) {
   EXPECT_EQ(AllBytes(job, {}), "PU10,10;PD20,10,30,10;PU50,50;PD50,50;PU60,60;");
 }
 
+TEST(SenderTransforms, ALargeJobIsMadeAgainAsItGoesByteForByteAsPlannedWhole) {
+  // Strokes of a few kilobytes and one of a quarter megabyte: the bytes a send makes as it goes,
+  // in windows it lets go of, are those written whole, up to a clean stop anywhere in them.
+  std::string drawing = "IN;";
+  for (int k = 0; k < 60; ++k) {
+    drawing += "PU0," + std::to_string(k * 300) + ";PD";
+    for (int i = 1; i <= 300; ++i) {
+      drawing += std::to_string(i * 37 % 20000) + ',' + std::to_string(k * 300 + i % 5 * 40) +
+                 (i < 300 ? "," : ";");
+    }
+  }
+  drawing += LargeDrawing(1 << 18).substr(3);
+  const Job job = JobOf(drawing);
+  SendOptions knife;
+  knife.knifeOffsetMm = 0.25;
+  struct Case {
+    const char* name;
+    size_t cancelAt = SIZE_MAX, failAt = SIZE_MAX;
+    size_t cancelBetweenPiecesAfter = SIZE_MAX;  // a cancel heard after a whole piece went
+  };
+  const Case cases[] = {
+      {"whole"},
+      {"cancelled past the first windows", 100001},
+      {"cancelled between pieces past the first windows", SIZE_MAX, SIZE_MAX, 200001},
+      {"failed inside the long stroke", SIZE_MAX, 300003},
+      {"cancelled deep inside the long stroke", 420001},
+  };
+  for (const SendOptions& options : {SendOptions{}, knife}) {
+    const std::vector<SentPart> whole = WriteJob(job, options);
+    ASSERT_EQ(whole.size(), 1u);
+    const SentPart& part = whole.front();
+    ASSERT_GT(part.bytes.size(), 440000u);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (options.knifeOffsetMm > 0 ? ", knife" : ""));
+      MemoryTransport line;
+      line.cancelAt = c.cancelAt;
+      line.failAt = c.failAt;
+      CancelToken cancel;
+      SendEvents events;
+      events.progress = [&](uint64_t sent, uint64_t) {
+        if (sent >= c.cancelBetweenPiecesAfter) cancel.Cancel();
+      };
+      try {
+        SendJob(SystemPlatform(), job, options, line, cancel, events, false);
+      } catch (const RunTimeError&) {
+        EXPECT_NE(c.failAt, SIZE_MAX);
+      }
+      // Up to where it stopped, the bytes as written whole; then the command closed at the
+      // next stop and the pen lifted.
+      const size_t at = line.received.size() - line.lastWords.size();
+      EXPECT_EQ(line.received.substr(0, at), part.bytes.substr(0, at));
+      if (c.cancelAt != SIZE_MAX || c.failAt != SIZE_MAX) {
+        EXPECT_EQ(at, std::min(c.cancelAt, c.failAt));
+      }
+      if (at == part.bytes.size()) continue;
+      const size_t stop = *std::lower_bound(part.stops.begin(), part.stops.end(), at);
+      EXPECT_EQ(line.lastWords, part.bytes.substr(at, stop - at) +
+                                    (part.StopsInsideCommand(stop) ? ";PU;" : "PU;"));
+    }
+  }
+}
+
 TEST(SenderTransforms, EveryStopEndsACommandOrAWholePair) {
   SendOptions options;
   options.knifeOffsetMm = 0.25;
@@ -410,11 +475,61 @@ TEST(SenderTransforms, RelativeAndDecimalDrawingsAreTransformedAsTheSameAbsolute
   all.knifeOffsetMm = 0.25;
   all.turnKnife = true;
   all.unitsPerInchX = all.unitsPerInchY = 508;
+  SendOptions turned = all;
+  turned.knifeOffsetMm = 0;
+  turned.turnKnife.reset();
   for (const SendOptions& options : {SendOptions{}, knife, all}) {
     const std::string square = AllBytes(JobOf(kSquare), options);
     EXPECT_EQ(AllBytes(JobOf(relative), options), square);
-    EXPECT_EQ(AllBytes(JobOf(decimals), options), square);
   }
+  // The knife offset aims at decimals as drawn (the next test); every other step rounds first.
+  for (const SendOptions& options : {SendOptions{}, turned}) {
+    EXPECT_EQ(AllBytes(JobOf(decimals), options), AllBytes(JobOf(kSquare), options));
+  }
+}
+
+TEST(SenderTransforms, TheKnifeOffsetAimsAtADecimalDrawingAsDrawnNotAtItsRounding) {
+  // A circle of six-decimal points, as hp2xx writes one, each up to 0.7 units (0.018 mm) off
+  // the plotter grid. The blade's tip is aimed at the points as drawn: along a curve the holder
+  // turns at every point, and the grid point it takes there is the one whose drag brings the
+  // tip nearest, so the cut comes nearer the drawing than the drawing's own rounding lies. (A
+  // straight line off the grid stays on the grid line nearest: the holder runs straight.)
+  std::string drawn = "PU", rounded = "PU";
+  for (int k = 0; k <= 90; ++k) {
+    const double a = std::acos(-1.0) * (k % 90) / 45;
+    const double x = 1000.41 + 400.37 * std::cos(a), y = 1000.43 + 400.37 * std::sin(a);
+    const std::string_view next = k == 0 ? "" : k == 1 ? ";PD" : ",";
+    drawn += std::string(next) + std::to_string(x) + ',' + std::to_string(y);
+    rounded += next;
+    AppendDecimal(rounded, RoundToInt64(x));
+    rounded += ',';
+    AppendDecimal(rounded, RoundToInt64(y));
+  }
+  drawn += ";SP0;";
+  rounded += ";SP0;";
+  bench::NearestSegment drawing(2);
+  for (const std::vector<bench::Xy>& stroke : bench::ReadHpgl(drawn).strokes) {
+    drawing.AddPolyline(stroke);
+  }
+  SendOptions knife;
+  knife.knifeOffsetMm = 0.25;
+  const auto worst = [&](const std::string& text) {
+    double error = 0;
+    for (const SentPart& part : WriteJob(JobOf(text), knife)) {
+      const auto runs =
+          bench::CutCourse({bench::ReadHpgl(part.bytes).moves}, MmToUnits(knife.knifeOffsetMm), 0,
+                           bench::BladeModel::kTractrix);
+      for (size_t k = 1; k < runs.size(); ++k) {  // the alignment cut lies outside on purpose
+        for (const bench::Xy& p : runs[k]) error = std::max(error, drawing.To(p));
+      }
+    }
+    return error;
+  };
+  const double aimed = worst(drawn), ofRounding = worst(rounded);
+  // Rounded first, the cut misses the goal of 0.02 mm; aimed as drawn, it keeps it.
+  EXPECT_GT(ofRounding, MmToUnits(0.02));
+  EXPECT_LT(aimed, MmToUnits(0.02));
+  EXPECT_LT(aimed, ofRounding - 0.2) << "units";
 }
 
 TEST(SenderTransforms, ArcsBecomeChordsWithinTheToleranceOnceATransformNeedsThem) {
