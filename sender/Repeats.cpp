@@ -57,7 +57,9 @@ void RepeatClosedStrokes(std::vector<Element>& path, int32_t passes) {
       if (points->empty()) continue;
       const std::vector<Point> round = *points;
       points->reserve(round.size() + (round.size() - 1) * static_cast<size_t>(passes - 1));
-      for (int32_t k = 1; k < passes; ++k) points->insert(points->end(), round.begin() + 1, round.end());
+      for (int32_t k = 1; k < passes; ++k) {
+        points->insert(points->end(), round.begin() + 1, round.end());
+      }
     }
   }
 }

@@ -358,8 +358,8 @@ bool TransformsWholeParts(const SendOptions& options) {
 class Staged {
  public:
   Staged(const JobPart& in, const SendOptions& options, bool flatten,
-         std::optional<double> turnAbout, bool overcut, bool wholeParts,
-         const CancelToken* cancel, std::function<void(Element)> out)
+         std::optional<double> turnAbout, bool overcut, bool wholeParts, const CancelToken* cancel,
+         std::function<void(Element)> out)
       : in_(in),
         options_(options),
         turnAbout_(turnAbout),

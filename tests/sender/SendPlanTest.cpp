@@ -367,6 +367,18 @@ TEST(SenderTransforms, ALargeJobIsMadeAgainAsItGoesByteForByteAsPlannedWhole) {
   const Job job = JobOf(drawing);
   SendOptions knife;
   knife.knifeOffsetMm = 0.25;
+  // The transforms that hold a part whole, over a drawing with a square in a square drawn in
+  // decimals: the cut order, weeding and copies must make the same bytes every time.
+  const Job ringed = JobOf(drawing +
+                           "PU1000.3,30000.2;PD3000.7,30000.2,3000.7,32000.4,1000.3,32000.4,"
+                           "1000.3,30000.2;PU1500.6,30500.1;PD2500.2,30500.1,2500.2,31500.9,"
+                           "1500.6,31500.9,1500.6,30500.1;");
+  SendOptions ordered = knife;
+  ordered.cutOrder = true;
+  ordered.copies = 2;
+  ordered.passes = 2;
+  ordered.weedBox = ordered.weedLines = true;
+  ordered.overcutMm = 0.5;
   struct Case {
     const char* name;
     size_t cancelAt = SIZE_MAX, failAt = SIZE_MAX;
@@ -379,13 +391,20 @@ TEST(SenderTransforms, ALargeJobIsMadeAgainAsItGoesByteForByteAsPlannedWhole) {
       {"failed inside the long stroke", SIZE_MAX, 300003},
       {"cancelled deep inside the long stroke", 420001},
   };
-  for (const SendOptions& options : {SendOptions{}, knife}) {
-    const std::vector<SentPart> whole = WriteJob(job, options);
+  struct Sending {
+    const Job* job;
+    SendOptions options;
+    const char* name;
+  };
+  for (const Sending& send : {Sending{&job, {}, ""}, Sending{&job, knife, ", knife"},
+                              Sending{&ringed, ordered, ", ordered and weeded"}}) {
+    const SendOptions& options = send.options;
+    const std::vector<SentPart> whole = WriteJob(*send.job, options);
     ASSERT_EQ(whole.size(), 1u);
     const SentPart& part = whole.front();
     ASSERT_GT(part.bytes.size(), 440000u);
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (options.knifeOffsetMm > 0 ? ", knife" : ""));
+      SCOPED_TRACE(std::string(c.name) + send.name);
       MemoryTransport line;
       line.cancelAt = c.cancelAt;
       line.failAt = c.failAt;
@@ -395,7 +414,7 @@ TEST(SenderTransforms, ALargeJobIsMadeAgainAsItGoesByteForByteAsPlannedWhole) {
         if (sent >= c.cancelBetweenPiecesAfter) cancel.Cancel();
       };
       try {
-        SendJob(SystemPlatform(), job, options, line, cancel, events, false);
+        SendJob(SystemPlatform(), *send.job, options, line, cancel, events, false);
       } catch (const RunTimeError&) {
         EXPECT_NE(c.failAt, SIZE_MAX);
       }
@@ -530,6 +549,53 @@ TEST(SenderTransforms, TheKnifeOffsetAimsAtADecimalDrawingAsDrawnNotAtItsRoundin
   EXPECT_GT(ofRounding, MmToUnits(0.02));
   EXPECT_LT(aimed, MmToUnits(0.02));
   EXPECT_LT(aimed, ofRounding - 0.2) << "units";
+}
+
+TEST(SenderTransforms, DecimalsAreAimedAtAsDrawnThroughCopiesCutOrderAndPasses) {
+  // Copies, the cut order and passes move, turn round and repeat the points as drawn with the
+  // grid's: each job cuts as the same drawing written out so in decimals (binary fractions,
+  // exact in a double, none halfway between grid points).
+  const std::string outer =
+      "PU1000.375,1000.375;PD3000.625,1000.375,3000.625,3000.875,"
+      "1000.375,3000.875,1000.375,1000.375;";
+  const std::string inner =
+      "PU1500.625,1500.625;PD2500.125,1500.625,2500.125,2500.375,"
+      "1500.625,2500.375,1500.625,1500.625;";
+  SendOptions knife;
+  knife.knifeOffsetMm = 0.25;
+  SendOptions copies = knife, order = knife, passes = knife;
+  copies.copies = 2;  // moved by the rounded extent, 2001, and 5 mm: 2201
+  order.cutOrder = true;
+  passes.passes = 2;
+  struct Case {
+    const char* name;
+    SendOptions options;
+    std::string drawn, writtenOut;
+  };
+  const Case cases[] = {
+      {"copies", copies, outer,
+       outer + "PU3201.375,1000.375;PD5201.625,1000.375,5201.625,3000.875,3201.375,3000.875,"
+               "3201.375,1000.375;"},
+      // Inside first, each square turned to start at its lower right corner, the line cut from
+      // its nearer end.
+      {"cut order", order, outer + inner + "PU5000.125,1000.375;PD4000.875,1000.375;",
+       "PU2500.125,1500.625;PD2500.125,2500.375,1500.625,2500.375,1500.625,1500.625,2500.125,"
+       "1500.625;PU3000.625,1000.375;PD3000.625,3000.875,1000.375,3000.875,1000.375,1000.375,"
+       "3000.625,1000.375;PU4000.875,1000.375;PD5000.125,1000.375;"},
+      {"passes", passes, outer,
+       outer.substr(0, outer.size() - 1) +
+           ",3000.625,1000.375,3000.625,3000.875,1000.375,3000.875,1000.375,1000.375;"},
+  };
+  for (const Case& c : cases) {
+    const std::string sent = AllBytes(JobOf(c.drawn), c.options);
+    EXPECT_EQ(sent, AllBytes(JobOf(c.writtenOut), knife)) << c.name;
+    // The decimals are what is aimed at: the job drawn on the grid cuts otherwise.
+    std::string rounded = c.drawn;
+    for (const char* fraction : {".125", ".375", ".625", ".875"}) {
+      for (size_t at; (at = rounded.find(fraction)) != std::string::npos;) rounded.erase(at, 4);
+    }
+    EXPECT_NE(sent, AllBytes(JobOf(rounded), c.options)) << c.name;
+  }
 }
 
 TEST(SenderTransforms, ArcsBecomeChordsWithinTheToleranceOnceATransformNeedsThem) {
