@@ -338,8 +338,8 @@ struct JobMeasure {
   bool anyPoint = false;
   double highY = 0;  // of every point before step 1: rotate turns about it
   std::optional<Element> advance;
-  double left = std::numeric_limits<double>::infinity();  // of every stroke after steps 1 to 6
-  std::vector<double> bottoms;  // of each part's strokes after steps 1 to 6; infinite: none
+  double left = std::numeric_limits<double>::infinity();  // of every stroke after steps 1 to 5
+  std::vector<double> bottoms;  // of each part's strokes after steps 1 to 5; infinite: none
 };
 
 namespace {
