@@ -21,9 +21,11 @@ std::vector<Point> Chords(Point from, Point centre, double degrees, double toler
   const double step = tolerance >= radius
                           ? std::numbers::pi / 2
                           : std::min(std::numbers::pi / 2, 2 * std::acos(1 - tolerance / radius));
-  const int count = radius == 0 ? 1
-                                : std::clamp(static_cast<int>(std::ceil(std::abs(turn) / step)), 1,
-                                             kMostChordsPerArc);
+  // Clamped as a double: a sweep of billions of degrees has more chords than an int holds.
+  const int count = radius == 0
+                        ? 1
+                        : static_cast<int>(std::clamp(std::ceil(std::abs(turn) / step), 1.0,
+                                                      static_cast<double>(kMostChordsPerArc)));
   std::vector<Point> points;
   points.reserve(static_cast<size_t>(count));
   for (int k = 1; k <= count; ++k) {

@@ -634,6 +634,11 @@ TEST(SenderTransforms, ArcsBecomeChordsWithinTheToleranceOnceATransformNeedsThem
   EXPECT_EQ(path.back(), (Point{0, 400}));
   onArc(path, 1, path.size() - 2, {200, 200}, 200);
 
+  // An arc swept round billions of degrees gets the most chords an arc gets, not one.
+  const std::vector<PlannedPart> wound = PlanJob(JobOf("PU50,0;PD;AA0,0,99999999994;"), units);
+  ASSERT_EQ(wound.front().path.size(), 2u);  // the pen-up move to the start, the arc
+  EXPECT_EQ(wound.front().path.back().points.size(), size_t{kMostChordsPerArc} + 1);
+
   // The overcut sees the circle closed: it runs on 1 mm along it, to 0.4 radians, then the pen
   // goes back up to the centre.
   SendOptions overcut;
