@@ -2,9 +2,10 @@
 //
 // usage: kl_bench_drag_knife [--chord-mm T[,T...]] [--no-shapes] [WORKFOLDER | JOBFILE | FOLDER]...
 // Prints, for a few sharp-cornered shapes of its own and for each job given (a work folder, a
-// job file, or every .plt file of a folder, each on its own), at r = 0.25 and 0.5 mm: the worst
-// error (the largest distance from the cut to the drawing), the coverage (the largest distance
-// from the drawing to the cut), each under both blade models of BladeModels.h and for the worst
+// job file, or every HPGL file of a folder: .plt, .hpgl, .hpg, .hgl, each on its own), at
+// r = 0.25 and 0.5 mm: the worst error (the largest distance from the cut to the drawing), the
+// coverage (the largest distance from the drawing to the cut, to within 0.001 units), each
+// under both blade models of BladeModels.h and for the worst
 // of four headings the blade may start each part with, then the bytes sent and the time the
 // sender takes to plan and write them against a plain send of the same job.
 #include <algorithm>
@@ -28,8 +29,9 @@ namespace {
 using sender::Job;
 using sender::SendOptions;
 
-constexpr double kDrawingSample = 0.1;  // units between the drawing's points checked for coverage
-constexpr double kCell = 4;
+// How near the coverage comes to the true largest distance from the drawing to the cut, in units.
+constexpr double kCoverageTolerance = 0.001;
+constexpr double kCell = 2;
 // The headings a part may start with: the cutter's blade was left anywhere, or turned by hand.
 constexpr double kHeadings[] = {0, std::numbers::pi / 2, std::numbers::pi * 179 / 180,
                                 std::numbers::pi * 3 / 2};
@@ -102,25 +104,29 @@ Figures Measure(const Input& input, const SendOptions& options, double r, bool s
         for (size_t k = 0; k < runs.size(); ++k) {
           cut.AddPolyline(runs[k]);
           const bool alignment = skipFirst && k == 0;
-          for (const Xy& p : runs[k]) {
+          // The distance to the drawing grows by no more than the way the tip went since it was
+          // last measured: points that cannot lie farther than the worst so far are passed over.
+          double bound = INFINITY;
+          for (size_t i = 0; i < runs[k].size(); ++i) {
+            const Xy& p = runs[k][i];
             if (alignment) {
               if (p.x >= left) figures.alignmentOutside = false;
               continue;
             }
-            figures.error[m] = std::max(figures.error[m], drawing.To(p));
+            if (i > 0) bound += Distance(runs[k][i - 1], p);
+            if (bound <= figures.error[m]) continue;
+            bound = drawing.To(p, figures.error[m]);
+            figures.error[m] = std::max(figures.error[m], bound);
           }
         }
       }
       for (const std::vector<Xy>& stroke : drawn) {
+        if (stroke.size() == 1) {
+          figures.coverage[m] = std::max(figures.coverage[m], cut.To(stroke[0]));
+        }
         for (size_t i = 0; i + 1 < stroke.size(); ++i) {
-          const double length = Distance(stroke[i], stroke[i + 1]);
-          const int samples = std::max(1, static_cast<int>(std::ceil(length / kDrawingSample)));
-          for (int k = 0; k <= samples; ++k) {
-            const double t = static_cast<double>(k) / samples;
-            const Xy p{stroke[i].x + (stroke[i + 1].x - stroke[i].x) * t,
-                       stroke[i].y + (stroke[i + 1].y - stroke[i].y) * t};
-            figures.coverage[m] = std::max(figures.coverage[m], cut.To(p));
-          }
+          figures.coverage[m] =
+              FarthestAlong(stroke[i], stroke[i + 1], cut, figures.coverage[m], kCoverageTolerance);
         }
       }
     }
@@ -241,6 +247,14 @@ void Report(const Input& input, const std::vector<double>& tolerances) {
   std::fflush(stdout);
 }
 
+// The extensions HPGL files go by.
+bool IsHpglName(const std::string& extension) {
+  for (const char* known : {".plt", ".hpgl", ".hpg", ".hgl"}) {
+    if (extension == known) return true;
+  }
+  return false;
+}
+
 std::vector<double> Numbers(const std::string& text) {
   std::vector<double> values;
   std::stringstream in(text);
@@ -280,28 +294,31 @@ int main(int argc, char** argv) {
     Report(OfText("circle 30 mm as 180 chords (2 degree turns)", Hpgl({Polygon(180, 15, 20, 20)})),
            tolerances);
   }
-  for (const std::string& path : paths) {
-    std::error_code error;
-    if (fs::is_directory(path, error) && fs::exists(fs::path(path) / "Config.ini", error)) {
-      Report(OfJob("work folder " + path,
-                   kerfline::sender::ReadWorkFolderJob(kerfline::SystemPlatform(), path)),
-             tolerances);
-    } else if (fs::is_directory(path, error)) {
-      std::vector<std::string> files;
-      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path, error)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (entry.is_regular_file() && (ext == ".plt" || ext == ".hpgl" || ext == ".hpg")) {
-          files.push_back(entry.path().string());
+  for (const std::string& path : paths) try {
+      std::error_code error;
+      if (fs::is_directory(path, error) && fs::exists(fs::path(path) / "Config.ini", error)) {
+        Report(OfJob("work folder " + path,
+                     kerfline::sender::ReadWorkFolderJob(kerfline::SystemPlatform(), path)),
+               tolerances);
+      } else if (fs::is_directory(path, error)) {
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path, error)) {
+          std::string ext = entry.path().extension().string();
+          std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+          if (entry.is_regular_file() && IsHpglName(ext)) {
+            files.push_back(entry.path().string());
+          }
         }
+        std::sort(files.begin(), files.end());
+        for (const std::string& file : files) {
+          Report(OfJob(file, kerfline::sender::ReadFileJob({file})), tolerances);
+        }
+      } else {
+        Report(OfJob(path, kerfline::sender::ReadFileJob({path})), tolerances);
       }
-      std::sort(files.begin(), files.end());
-      for (const std::string& file : files) {
-        Report(OfJob(file, kerfline::sender::ReadFileJob({file})), tolerances);
-      }
-    } else {
-      Report(OfJob(path, kerfline::sender::ReadFileJob({path})), tolerances);
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "kl_bench_drag_knife: %s: %s\n", path.c_str(), failure.what());
+      return 1;
     }
-  }
   return 0;
 }

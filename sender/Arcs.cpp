@@ -21,9 +21,11 @@ std::vector<Point> Chords(Point from, Point centre, double degrees, double toler
   const double step = tolerance >= radius
                           ? std::numbers::pi / 2
                           : std::min(std::numbers::pi / 2, 2 * std::acos(1 - tolerance / radius));
-  const int count = radius == 0 ? 1
-                                : std::clamp(static_cast<int>(std::ceil(std::abs(turn) / step)), 1,
-                                             kMostChordsPerArc);
+  // Clamped as a double: a sweep of billions of degrees has more chords than an int holds.
+  const int count = radius == 0
+                        ? 1
+                        : static_cast<int>(std::clamp(std::ceil(std::abs(turn) / step), 1.0,
+                                                      static_cast<double>(kMostChordsPerArc)));
   std::vector<Point> points;
   points.reserve(static_cast<size_t>(count));
   for (int k = 1; k <= count; ++k) {
@@ -45,54 +47,73 @@ bool TransformsNeedGeometry(const Job& job, const SendOptions& options) {
          (options.advance && !lengthKnown);
 }
 
+ArcFlattener::ArcFlattener(double chordToleranceMm, std::function<void(Element)> out)
+    : tolerance_(MmToUnits(chordToleranceMm)), out_(std::move(out)) {}
+
+void ArcFlattener::Push(Element element) {
+  if (hasLast_) out_(std::move(last_));
+  last_ = std::move(element);
+  hasLast_ = true;
+}
+
+void ArcFlattener::Finish() {
+  if (hasLast_) out_(std::move(last_));
+  hasLast_ = false;
+  afterArc_ = false;
+}
+
+void ArcFlattener::Add(const Element& element) {
+  if (element.kind == Element::Kind::kStroke && element.joined && afterArc_) {
+    // The cut goes on from the arc with nothing between: the same path.
+    std::vector<Point>& points = last_.points;
+    points.insert(points.end(), element.points.begin() + 1, element.points.end());
+    last_.exact.clear();  // the arc's chords have no points as drawn
+    afterArc_ = false;
+    return;
+  }
+  afterArc_ = false;
+  if (element.kind != Element::Kind::kArc) {
+    Push(element);
+    return;
+  }
+  const Point from = element.points[0], centre = element.points[1];
+  const std::vector<Point> chords = Chords(from, centre, element.sweep, tolerance_);
+  if (element.circle) {
+    // Up to angle 0, round once, and back up to the centre.
+    Push(Element::Travel(from));
+    Element stroke = Element::Stroke({from});
+    stroke.points.insert(stroke.points.end(), chords.begin(), chords.end());
+    // Closed exactly, so that the overcut and the knife offset take it as closed.
+    stroke.points.back() = from;
+    Push(std::move(stroke));
+    Push(Element::Travel(centre));
+    return;
+  }
+  if (!element.down) {
+    Push(Element::Travel(element.points[2]));
+    return;
+  }
+  const bool goesOn = element.joined && hasLast_ && last_.kind == Element::Kind::kStroke &&
+                      last_.points.back() == from;
+  if (!goesOn) {
+    Element stroke = Element::Stroke({from});
+    stroke.joined = element.joined;
+    Push(std::move(stroke));
+  }
+  std::vector<Point>& points = last_.points;
+  points.insert(points.end(), chords.begin(), chords.end());
+  points.back() = element.points[2];
+  last_.exact.clear();
+  afterArc_ = true;
+}
+
 std::vector<Element> FlattenArcs(const std::vector<Element>& drawing, double chordToleranceMm) {
-  const double tolerance = MmToUnits(chordToleranceMm);
   std::vector<Element> out;
   out.reserve(drawing.size());
-  bool afterArc = false;  // out.back() is a stroke that ends on an arc cut with the pen down
-  for (const Element& element : drawing) {
-    if (element.kind == Element::Kind::kStroke && element.joined && afterArc) {
-      // The cut goes on from the arc with nothing between: the same path.
-      std::vector<Point>& points = out.back().points;
-      points.insert(points.end(), element.points.begin() + 1, element.points.end());
-      afterArc = false;
-      continue;
-    }
-    afterArc = false;
-    if (element.kind != Element::Kind::kArc) {
-      out.push_back(element);
-      continue;
-    }
-    const Point from = element.points[0], centre = element.points[1];
-    const std::vector<Point> chords = Chords(from, centre, element.sweep, tolerance);
-    if (element.circle) {
-      // Up to angle 0, round once, and back up to the centre.
-      out.push_back(Element::Travel(from));
-      Element stroke = Element::Stroke({from});
-      stroke.points.insert(stroke.points.end(), chords.begin(), chords.end());
-      // Closed exactly, so that the overcut and the knife offset take it as closed.
-      stroke.points.back() = from;
-      out.push_back(std::move(stroke));
-      out.push_back(Element::Travel(centre));
-      continue;
-    }
-    if (!element.down) {
-      out.push_back(Element::Travel(element.points[2]));
-      continue;
-    }
-    const bool goesOn = element.joined && !out.empty() &&
-                        out.back().kind == Element::Kind::kStroke &&
-                        out.back().points.back() == from;
-    if (!goesOn) {
-      Element stroke = Element::Stroke({from});
-      stroke.joined = element.joined;
-      out.push_back(std::move(stroke));
-    }
-    std::vector<Point>& points = out.back().points;
-    points.insert(points.end(), chords.begin(), chords.end());
-    points.back() = element.points[2];
-    afterArc = true;
-  }
+  ArcFlattener flattener(chordToleranceMm,
+                         [&out](Element element) { out.push_back(std::move(element)); });
+  for (const Element& element : drawing) flattener.Add(element);
+  flattener.Finish();
   return out;
 }
 

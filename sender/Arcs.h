@@ -1,6 +1,7 @@
 // Arcs and circles of a drawing as chords, for the transforms that need their geometry, and what passes their reach.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,24 @@ inline constexpr int kMostChordsPerArc = 4096;
 // path; a circle is a closed stroke of its own. No chord lies farther than chordToleranceMm from
 // its arc (the chord tolerance).
 std::vector<Element> FlattenArcs(const std::vector<Element>& drawing, double chordToleranceMm);
+
+// FlattenArcs one element at a time, so that a large drawing is never copied whole: each element
+// goes to `out` once no later one can join it.
+class ArcFlattener {
+ public:
+  ArcFlattener(double chordToleranceMm, std::function<void(Element)> out);
+  void Add(const Element& element);
+  void Finish();  // the last element out
+
+ private:
+  void Push(Element element);
+
+  double tolerance_;
+  std::function<void(Element)> out_;
+  Element last_;
+  bool hasLast_ = false;
+  bool afterArc_ = false;  // last_ is a stroke that ends on an arc cut with the pen down
+};
 
 // One line for each kind of command that passes through while a transform is on that cannot
 // apply to it (labels, rectangles, the cutter's own scale), naming the file and the commands.

@@ -479,10 +479,14 @@ std::vector<Element> OrderedRun(const std::vector<const Element*>& strokes, Poin
   for (const int32_t index : order) {
     const Item& item = items[static_cast<size_t>(index)];
     Element element = *strokes[static_cast<size_t>(index)];
+    // The points as drawn, kept beside the grid's for the knife offset, follow them.
+    if (element.exact.size() != element.points.size()) element.exact.clear();
     if (item.closed) {
       element.points = StartingAt(element.points, item.start);
+      if (!element.exact.empty()) element.exact = StartingAt(element.exact, item.start);
     } else if (item.reversed) {
       std::reverse(element.points.begin(), element.points.end());
+      std::reverse(element.exact.begin(), element.exact.end());
     }
     out.push_back(std::move(element));
   }

@@ -220,7 +220,7 @@ class Reader {
       const Point start = Grid({at_->x + values[0], at_->y});
       circle.points = {start, centre, start};
       CloseStroke();
-      drawing_.push_back(std::move(circle));
+      Add(std::move(circle));
       // The pen is back at the centre, up, then in its state of before: a cut from there starts
       // a stroke of its own.
       joinNext_ = false;
@@ -265,6 +265,16 @@ class Reader {
       joinNext_ = true;
     }
     if (element.movesPen) joinNext_ = false;
+    Add(std::move(element));
+  }
+
+  // The stroke before a new element is whole: its points keep no room to grow, which a large
+  // drawing of short strokes would otherwise hold a quarter more of.
+  void Add(Element element) {
+    if (!drawing_.empty() && drawing_.back().kind == Element::Kind::kStroke) {
+      drawing_.back().points.shrink_to_fit();
+      drawing_.back().exact.shrink_to_fit();
+    }
     drawing_.push_back(std::move(element));
   }
 
@@ -290,6 +300,7 @@ class Reader {
   static Point Grid(Point p) { return {RoundHalfEven(p.x), RoundHalfEven(p.y)}; }
 
   void MoveTo(const std::string& command, double x, double y) {
+    const std::optional<Point> exactFrom = at_;
     const std::optional<Point> from = at_ ? std::optional<Point>(Grid(*at_)) : std::nullopt;
     if (relative_) {
       Here(command);
@@ -303,7 +314,7 @@ class Reader {
     const Point to = Grid(*at_);
     if (!down_) {
       CloseStroke();
-      drawing_.push_back(Element::Travel(to));
+      Add(Element::Travel(to));
       return;
     }
     if (!strokeOpen_) {
@@ -313,12 +324,19 @@ class Reader {
             Quoted(command));
       }
       Element stroke = Element::Stroke({*from});
+      if (!(*exactFrom == *from)) stroke.exact = {*exactFrom};
       stroke.joined = joinNext_;
       joinNext_ = false;
-      drawing_.push_back(std::move(stroke));
+      Add(std::move(stroke));
       strokeOpen_ = true;
     }
-    drawing_.back().points.push_back(to);
+    Element& stroke = drawing_.back();
+    stroke.points.push_back(to);
+    // Points off the grid are kept as drawn too, for the knife offset to aim at.
+    if (stroke.exact.empty() && !(*at_ == to)) {
+      stroke.exact.assign(stroke.points.begin(), stroke.points.end() - 1);
+    }
+    if (!stroke.exact.empty()) stroke.exact.push_back(*at_);
   }
 
   void Arc(std::string command, Point from, Point centre, double degrees) {
@@ -340,7 +358,7 @@ class Reader {
     }
     joinNext_ = down_;
     at_ = end;
-    drawing_.push_back(std::move(arc));
+    Add(std::move(arc));
   }
 
   // The numbers of a parameter list: an optional sign, digits with at most one point among or

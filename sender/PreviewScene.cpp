@@ -84,8 +84,8 @@ std::vector<std::vector<Point>> Strokes(const std::vector<Element>& path) {
   return strokes;
 }
 
-// The pen-up moves WritePart makes of a path, from `pen` (where the pen stands, if known),
-// which is left where the path leaves the pen.
+// The pen-up moves the compact writer (JobWriter) makes of a path, from `pen` (where the pen
+// stands, if known), which is left where the path leaves the pen.
 std::vector<SceneMove> Moves(const std::vector<Element>& path, std::optional<Point>& pen) {
   std::vector<SceneMove> moves;
   const auto moveTo = [&](Point to) {

@@ -37,6 +37,7 @@ void AddCopies(std::vector<Element>& path, int32_t copies, CopyAxis axis, double
     const double by = step * k;
     for (Element element : one) {
       for (Point& p : element.points) (axis == CopyAxis::kAcross ? p.x : p.y) += by;
+      for (Point& p : element.exact) (axis == CopyAxis::kAcross ? p.x : p.y) += by;
       path.push_back(std::move(element));
     }
   }
@@ -46,10 +47,19 @@ void RepeatClosedStrokes(std::vector<Element>& path, int32_t passes) {
   if (passes <= 1) return;
   for (Element& element : path) {
     if (element.kind != Element::Kind::kStroke || !IsClosedStroke(element.points)) continue;
-    const std::vector<Point> round = element.points;
-    element.points.reserve(round.size() + (round.size() - 1) * static_cast<size_t>(passes - 1));
-    for (int32_t k = 1; k < passes; ++k) {
-      element.points.insert(element.points.end(), round.begin() + 1, round.end());
+    // The points as drawn go round with them, closed where the grid's are (AimAsDrawn).
+    if (element.exact.size() == element.points.size()) {
+      element.exact.back() = element.exact.front();
+    } else {
+      element.exact.clear();
+    }
+    for (std::vector<Point>* points : {&element.points, &element.exact}) {
+      if (points->empty()) continue;
+      const std::vector<Point> round = *points;
+      points->reserve(round.size() + (round.size() - 1) * static_cast<size_t>(passes - 1));
+      for (int32_t k = 1; k < passes; ++k) {
+        points->insert(points->end(), round.begin() + 1, round.end());
+      }
     }
   }
 }

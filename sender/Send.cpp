@@ -7,25 +7,82 @@
 
 namespace kerfline::sender {
 
-std::vector<SentPart> WriteJob(const Job& job, const SendOptions& options) {
-  std::vector<SentPart> parts;
-  for (const PlannedPart& part : PlanJob(job, options)) parts.push_back(WritePart(part, options));
-  return parts;
+void JobBytes::Clear() {
+  writer_.reset();
+  sizes_.clear();
+  window_ = SentPart{};
+  whole_ = false;
 }
 
-LineSend::LineSend(const std::vector<SentPart>& parts, Transport& transport)
-    : parts_(parts), transport_(transport) {
-  for (const SentPart& part : parts_) report_.bytesTotal += part.bytes.size();
+void JobBytes::Measure(const Job& job, const SendOptions& options, const CancelToken* cancel) {
+  Clear();
+  writer_ = std::make_unique<JobWriter>(job, options, cancel);
+  for (size_t k = 0; k < writer_->PartCount(); ++k) {
+    writer_->Start(k, window_, cancel);
+    while (writer_->More()) {
+      // Only the count is kept.
+      if (window_.bytes.size() >= size_t{1} << 16) {
+        window_.first = window_.End();
+        window_.bytes.clear();
+        window_.stops.erase(window_.stops.begin(), window_.stops.end() - 1);
+      }
+    }
+    sizes_.push_back(window_.End());
+  }
+  window_ = SentPart{};
+}
+
+const SentPart& JobBytes::Start(size_t part) {
+  writer_->Start(part, window_);
+  whole_ = false;
+  return window_;
+}
+
+bool JobBytes::MakeMore() {
+  if (!whole_ && !writer_->More()) whole_ = true;
+  return !whole_;
+}
+
+size_t JobBytes::StopFrom(size_t at) {
+  while (true) {
+    const auto next = std::lower_bound(window_.stops.begin(), window_.stops.end(), at);
+    if (next != window_.stops.end() && Final(*next)) return *next;
+    if (whole_) return window_.End();
+    MakeMore();
+  }
+}
+
+size_t JobBytes::PieceEnd(size_t at, size_t reach) {
+  // Every stop up to at + reach is final once a byte lies past it.
+  while (window_.End() <= at + reach && MakeMore()) {
+  }
+  const auto end = std::upper_bound(window_.stops.begin(), window_.stops.end(), at + reach);
+  if (end != window_.stops.begin() && *(end - 1) > at) return *(end - 1);
+  return StopFrom(at + 1);
+}
+
+void JobBytes::SentUpTo(size_t at) {
+  // The byte before the place sending stops at tells whether a command is open there.
+  if (at < window_.first + 1 + (size_t{1} << 16)) return;
+  const size_t drop = at - 1 - window_.first;
+  window_.bytes.erase(0, drop);
+  window_.first += drop;
+  const auto keep = std::lower_bound(window_.stops.begin(), window_.stops.end() - 1, at);
+  window_.stops.erase(window_.stops.begin(), keep);
+}
+
+LineSend::LineSend(JobBytes& parts, Transport& transport) : parts_(parts), transport_(transport) {
+  for (size_t k = 0; k < parts_.Measured(); ++k) report_.bytesTotal += parts_.Size(k);
 }
 
 // Ends the cutter's command where sending stopped and lifts the pen, within the grace a held
 // line gets. Data stopped inside a number: the pair is finished first, so that no truncated
 // coordinate is moved to. Nothing of a part not begun is sent but the pen-up.
-void LineSend::StopCleanly(const SentPart& part, size_t at) {
+void LineSend::StopCleanly(size_t at) {
   stopped_ = true;
-  const auto next = std::lower_bound(part.stops.begin(), part.stops.end(), at);
-  const size_t stop = at == 0 ? 0 : next == part.stops.end() ? part.bytes.size() : *next;
-  std::string last(std::string_view(part.bytes).substr(at, stop - at));
+  const size_t stop = at == 0 ? 0 : parts_.StopFrom(at);
+  const SentPart& part = parts_.Window();
+  std::string last(std::string_view(part.bytes).substr(at - part.first, stop - at));
   last += part.StopsInsideCommand(stop) ? ";PU;" : "PU;";
   const size_t taken = transport_.WriteLast(last, kCancelGrace);
   report_.bytesSent += taken;
@@ -37,25 +94,22 @@ void LineSend::Deliver(CancelToken* cancel) {
 }
 
 SendOutcome LineSend::SendPart(size_t index, CancelToken& cancel, const SendProgress& progress) {
-  const SentPart& part = parts_[index];
+  const SentPart& part = parts_.Start(index);
+  const uint64_t size = parts_.Size(index);
   size_t at = 0;
-  auto stop = part.stops.begin();
   try {
-    while (at < part.bytes.size()) {
+    while (at < size) {
       if (cancel.Cancelled()) {
-        StopCleanly(part, at);
+        StopCleanly(at);
         report_.outcome = SendOutcome::kCancelled;
         return report_.outcome;
       }
-      // The last stop within a piece's reach, or the next one when the first is farther.
-      auto end = std::upper_bound(stop, part.stops.end(), at + kPieceBytes);
-      if (end == stop) ++end;
-      const size_t until = *(end - 1);
-      stop = end;
+      const size_t until = parts_.PieceEnd(at, kPieceBytes);
       const uint64_t before = transport_.BytesTaken();
       size_t taken = 0;
       try {
-        taken = transport_.Write(std::string_view(part.bytes).substr(at, until - at), &cancel);
+        taken = transport_.Write(std::string_view(part.bytes).substr(at - part.first, until - at),
+                                 &cancel);
       } catch (...) {
         // The line took part of the piece before it failed: the clean stop starts from there.
         at += static_cast<size_t>(transport_.BytesTaken() - before);
@@ -66,18 +120,19 @@ SendOutcome LineSend::SendPart(size_t index, CancelToken& cancel, const SendProg
       report_.bytesSent += taken;
       if (progress) progress(report_.bytesSent, report_.bytesTotal);
       if (at < until) {
-        StopCleanly(part, at);
+        StopCleanly(at);
         report_.outcome = SendOutcome::kCancelled;
         return report_.outcome;
       }
+      parts_.SentUpTo(at);
     }
     ++report_.partsSent;
     Deliver(&cancel);
   } catch (const RunTimeError& failure) {
     report_.failure = failure;
     report_.outcome = SendOutcome::kFailed;
-    if (at < part.bytes.size()) {
-      StopCleanly(part, at);
+    if (at < size) {
+      StopCleanly(at);
     } else {
       stopped_ = true;
     }
@@ -142,9 +197,10 @@ std::vector<FileFate> DeleteDelivered(const Job& job, int32_t partsDelivered) {
 
 SendReport SendJob(Platform&, const Job& job, const SendOptions& options, Transport& transport,
                    CancelToken& cancel, const SendEvents& events, bool deleteSent) {
-  const std::vector<SentPart> parts = WriteJob(job, options);
+  JobBytes parts;
+  parts.Measure(job, options);
   LineSend send(parts, transport);
-  for (size_t k = 0; k < parts.size(); ++k) {
+  for (size_t k = 0; k < parts.Measured(); ++k) {
     const JobPart& part = job.parts[k];
     if (job.kind == Job::Kind::kMultiSegment && events.confirmStrip &&
         !events.confirmStrip(part.strip, job.stripCount)) {

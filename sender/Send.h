@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,13 +47,49 @@ using SendProgress = std::function<void(uint64_t sent, uint64_t total)>;
 // How much of a part is handed over at once: progress and cancel come between pieces.
 inline constexpr size_t kPieceBytes = 512;
 
+// The bytes of a job's parts as the line takes them. Measure makes them once, to check every
+// coordinate against the cutter's range and to count them, and keeps none of them; a part
+// started then makes its bytes again as the line takes them, from the blade as the part before
+// left it, so that the memory a send takes does not grow with the bytes the job sends.
+class JobBytes {
+ public:
+  // A coordinate beyond the cutter's range is thrown (RunTimeError), Measured() then being the
+  // part it lies in; a cancel ends it soon (CancelledBeforeSending). The job must outlive this.
+  void Measure(const Job& job, const SendOptions& options, const CancelToken* cancel = nullptr);
+  void Clear();
+  size_t Measured() const { return sizes_.size(); }  // the parts measured whole
+  uint64_t Size(size_t part) const { return sizes_[part]; }
+
+  // Part `part` from its first byte; its window shows its bytes from window.first on.
+  const SentPart& Start(size_t part);
+  const SentPart& Window() const { return window_; }
+  // Where a piece sent from `at` ends: the last stop within `reach` bytes, or the next stop when
+  // the first is farther.
+  size_t PieceEnd(size_t at, size_t reach);
+  // The first stop at or after `at` (the part's end when there is none).
+  size_t StopFrom(size_t at);
+  // The bytes before `at` went: the window may let them go.
+  void SentUpTo(size_t at);
+
+ private:
+  bool MakeMore();
+  // A stop is final once a byte follows it or the part is whole: a command closed later moves
+  // the stop at the end past its ";".
+  bool Final(size_t stop) const { return whole_ || stop < window_.End(); }
+
+  std::unique_ptr<JobWriter> writer_;
+  std::vector<uint64_t> sizes_;
+  SentPart window_;
+  bool whole_ = false;
+};
+
 // The parts of one job going over one line. Each part goes whole, or stops where a command can
 // be closed (at most one coordinate pair on), with that command closed and the pen lifted.
 // What counts as at the cutter is the line's to say: a serial line once drained, TCP once the
 // cutter closed its end after ours (or acknowledged every byte, when so set).
 class LineSend {
  public:
-  LineSend(const std::vector<SentPart>& parts, Transport& transport);
+  LineSend(JobBytes& parts, Transport& transport);
 
   // Sends part index; kSent, kCancelled or kFailed (the failure kept for End).
   SendOutcome SendPart(size_t index, CancelToken& cancel, const SendProgress& progress);
@@ -64,17 +101,14 @@ class LineSend {
   SendReport End(CancelToken* cancel);
 
  private:
-  void StopCleanly(const SentPart& part, size_t at);
+  void StopCleanly(size_t at);
   void Deliver(CancelToken* cancel);
 
-  const std::vector<SentPart>& parts_;
+  JobBytes& parts_;
   Transport& transport_;
   SendReport report_;
   bool stopped_ = false;  // cancelled or failed: the line is abandoned at End
 };
-
-// The bytes the job sends, part by part.
-std::vector<SentPart> WriteJob(const Job& job, const SendOptions& options);
 
 struct SendEvents {
   // Before strip k of count of a multi-segment job (message 102); false refuses it and the rest.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -25,6 +26,18 @@ std::vector<Point> WithoutRepeats(const std::vector<Point>& points) {
     if (out.empty() || !(out.back() == p)) out.push_back(p);
   }
   return out;
+}
+
+// A stroke drawn in decimals is aimed at as drawn: the knife offset puts the holder on the grid
+// point that brings the blade's tip nearest its target, which rounding the drawing first would
+// leave up to 0.7 units further off. A stroke closed on the grid stays closed.
+void AimAsDrawn(Element& element) {
+  if (element.exact.size() == element.points.size()) {
+    const bool closed = IsClosedStroke(element.points);
+    element.points = std::move(element.exact);
+    if (closed) element.points.back() = element.points.front();
+  }
+  element.exact.clear();
 }
 
 // Plain square root: the drawing's values are far from where std::hypot's care for overflow
@@ -113,6 +126,8 @@ class HolderWriter {
   std::vector<Point>& out_;
   std::vector<Point>* tips_;
 };
+
+}  // namespace
 
 // The blade as the cutter will drag it, followed while the holder path is put on the cutter's
 // grid of whole units. Rounding each holder point on its own could leave the tip up to half a
@@ -223,8 +238,6 @@ class BladeTrack {
   Direction o_{1, 0};
 };
 
-}  // namespace
-
 bool MeasuresAdvance(const SendOptions& options) {
   return options.copies > 1 || options.weedBox || options.weedLines;
 }
@@ -241,6 +254,21 @@ bool CutsAlignment(const SendOptions& options) {
   return options.knifeOffsetMm > 0 && options.alignCut;
 }
 
+namespace {
+
+// The alignment cut of a part whose strokes reach down to bottom, in a job whose strokes reach
+// left to left: it ends where the knife leaves it, the gap left of and below that corner.
+Element AlignmentCut(double left, double bottom, const SendOptions& options) {
+  const double length = options.alignCutMm > 0
+                            ? MmToUnits(options.alignCutMm)
+                            : kAlignCutOffsets * MmToUnits(options.knifeOffsetMm);
+  const double gap = MmToUnits(options.alignGapMm);
+  const Point end{left - gap, bottom - gap};
+  return Element::Stroke({{end.x - length, end.y}, end});
+}
+
+}  // namespace
+
 void AddAlignmentCuts(std::vector<PlannedPart>& parts, const SendOptions& options) {
   if (!CutsAlignment(options)) return;
   // Left of everything the job cuts, so that no strip's drawing is ever under it.
@@ -251,10 +279,6 @@ void AddAlignmentCuts(std::vector<PlannedPart>& parts, const SendOptions& option
       for (const Point& p : element.points) left = std::min(left, p.x);
     }
   }
-  const double length = options.alignCutMm > 0
-                            ? MmToUnits(options.alignCutMm)
-                            : kAlignCutOffsets * MmToUnits(options.knifeOffsetMm);
-  const double gap = MmToUnits(options.alignGapMm);
   for (PlannedPart& part : parts) {
     double bottom = std::numeric_limits<double>::infinity();
     std::optional<size_t> firstMove;
@@ -266,10 +290,8 @@ void AddAlignmentCuts(std::vector<PlannedPart>& parts, const SendOptions& option
       for (const Point& p : element.points) bottom = std::min(bottom, p.y);
     }
     if (!std::isfinite(bottom)) continue;
-    // Ends where the knife leaves it: the gap left of and below the corner.
-    const Point end{left - gap, bottom - gap};
     part.path.insert(part.path.begin() + static_cast<std::ptrdiff_t>(*firstMove),
-                     Element::Stroke({{end.x - length, end.y}, end}));
+                     AlignmentCut(left, bottom, options));
     part.alignmentCut = *firstMove;
   }
 }
@@ -310,114 +332,296 @@ std::vector<Point> HolderPath(const Element& stroke, double offsetUnits, bool tu
   return holder;
 }
 
-std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
-                                 const CancelToken* cancel) {
-  const auto checkCancel = [cancel] {
-    if (cancel && cancel->Cancelled()) throw CancelledBeforeSending();
-  };
-  std::vector<PlannedPart> parts;
-  const bool flatten = TransformsNeedGeometry(job, options);
-  for (const JobPart& in : job.parts) {
-    PlannedPart part;
-    for (const JobLine& line : in.lines) {
-      if (line.Kind() != "DB") part.markLines.push_back(line);
+// What planning needs of the whole job before its first part.
+struct JobMeasure {
+  bool flatten = false;
+  bool anyPoint = false;
+  double highY = 0;  // of every point before step 1: rotate turns about it
+  std::optional<Element> advance;
+  double left = std::numeric_limits<double>::infinity();  // of every stroke after steps 1 to 5
+  std::vector<double> bottoms;  // of each part's strokes after steps 1 to 5; infinite: none
+};
+
+namespace {
+
+// Whether a transform of a part's whole path is on (steps 2 to 5): each needs every stroke of
+// the part at once, so the part is then held whole, once, between rotate and the overcut.
+// Without them the job goes through element by element and no part is ever held.
+bool TransformsWholeParts(const SendOptions& options) {
+  return options.copies > 1 || options.cutOrder || options.weedBox || options.weedLines ||
+         options.passes > 1;
+}
+
+// One part's elements after steps 1 to 6 (arcs as chords first when a transform needs their
+// geometry), each element of the drawing in turn. With wholeParts, steps 2 to 5 too: the part
+// is gathered after rotate, transformed, and let go on element by element.
+class Staged {
+ public:
+  Staged(const JobPart& in, const SendOptions& options, bool flatten,
+         std::optional<double> turnAbout, bool overcut, bool wholeParts, const CancelToken* cancel,
+         std::function<void(Element)> out)
+      : in_(in),
+        options_(options),
+        turnAbout_(turnAbout),
+        overcut_(overcut ? MmToUnits(options.overcutMm) : 0),
+        aimAsDrawn_(options.knifeOffsetMm > 0),
+        whole_(wholeParts && TransformsWholeParts(options)),
+        cancel_(cancel),
+        out_(std::move(out)) {
+    if (flatten) {
+      flattener_.emplace(options.chordToleranceMm,
+                         [this](Element element) { Turn(std::move(element)); });
     }
-    part.path = flatten ? FlattenArcs(in.drawing, options.chordToleranceMm) : in.drawing;
-    parts.push_back(std::move(part));
   }
 
-  double lowY = std::numeric_limits<double>::infinity();
-  double highY = -lowY;
-  ForEachPoint(parts, [&](Point& p) {
-    lowY = std::min(lowY, p.y);
-    highY = std::max(highY, p.y);
-  });
-  const bool anyPoint = lowY <= highY;
-
-  if (options.rotate && anyPoint) {
-    ForEachPoint(parts, [&](Point& p) { p = {highY - p.y, p.x}; });
+  // Takes the next element of the drawing; false once every one went out.
+  bool Step() {
+    if (next_ < in_.drawing.size()) {
+      const Element& element = in_.drawing[next_++];
+      if (flattener_) {
+        flattener_->Add(element);
+      } else {
+        Turn(element);
+      }
+      return true;
+    }
+    if (flattener_ && !finished_) {
+      finished_ = true;
+      flattener_->Finish();
+      return true;
+    }
+    if (!whole_) return false;
+    if (!transformed_) {
+      transformed_ = true;
+      AddCopies(held_, options_.copies, options_.copyAxis, options_.copySpacingMm);
+      if (options_.cutOrder) OrderCuts(held_, cancel_);
+      AddWeeding(held_, options_);
+      RepeatClosedStrokes(held_, options_.passes);
+      return true;
+    }
+    if (given_ < held_.size()) {
+      Transform(std::move(held_[given_++]));
+      return true;
+    }
+    held_ = {};
+    return false;
   }
 
-  for (PlannedPart& part : parts) {
-    AddCopies(part.path, options.copies, options.copyAxis, options.copySpacingMm);
-    if (options.cutOrder) OrderCuts(part.path, cancel);
-    AddWeeding(part.path, options);
-    RepeatClosedStrokes(part.path, options.passes);
+ private:
+  void Turn(Element element) {
+    if (turnAbout_) {
+      for (Point& p : element.points) p = {*turnAbout_ - p.y, p.x};
+      for (Point& p : element.exact) p = {*turnAbout_ - p.y, p.x};
+    }
+    if (whole_) {
+      held_.push_back(std::move(element));
+    } else {
+      Transform(std::move(element));
+    }
   }
 
-  if (options.overcutMm > 0) {
-    const double extra = MmToUnits(options.overcutMm);
-    for (PlannedPart& part : parts) {
-      for (Element& element : part.path) {
-        if (element.kind != Element::Kind::kStroke) continue;
-        element.points = WithoutRepeats(element.points);
-        if (IsClosedStroke(element.points)) AddOvercut(element.points, extra);
+  void Transform(Element element) {
+    if (overcut_ > 0 && element.kind == Element::Kind::kStroke) {
+      // The knife offset aims at the points as drawn (AimedAsDrawn): the overcut runs on along
+      // them. Nothing else reads them, so without it they go.
+      if (aimAsDrawn_) AimAsDrawn(element);
+      element.exact.clear();
+      element.points = WithoutRepeats(element.points);
+      if (IsClosedStroke(element.points)) AddOvercut(element.points, overcut_);
+    }
+    out_(std::move(element));
+  }
+
+  const JobPart& in_;
+  const SendOptions& options_;
+  std::optional<double> turnAbout_;
+  double overcut_;
+  bool aimAsDrawn_;
+  bool whole_;
+  const CancelToken* cancel_;
+  std::function<void(Element)> out_;
+  std::optional<ArcFlattener> flattener_;
+  size_t next_ = 0;
+  bool finished_ = false;
+  std::vector<Element> held_;  // the part gathered whole for steps 2 to 5
+  bool transformed_ = false;
+  size_t given_ = 0;  // of held_, the elements let go on
+};
+
+JobMeasure MeasureJob(const Job& job, const SendOptions& options, const CancelToken* cancel) {
+  JobMeasure m;
+  m.flatten = TransformsNeedGeometry(job, options);
+  const auto visitAll = [&](std::optional<double> turnAbout, bool wholeParts, const auto& visit) {
+    for (size_t k = 0; k < job.parts.size(); ++k) {
+      Staged staged(job.parts[k], options, m.flatten, turnAbout, false, wholeParts, cancel,
+                    [&](Element element) { visit(k, element); });
+      while (staged.Step()) {
       }
     }
+  };
+  if (options.rotate || options.advance) {
+    double lowY = std::numeric_limits<double>::infinity();
+    double highY = -lowY;
+    visitAll(std::nullopt, false, [&](size_t, const Element& element) {
+      for (const Point& p : element.points) {
+        lowY = std::min(lowY, p.y);
+        highY = std::max(highY, p.y);
+      }
+    });
+    m.anyPoint = lowY <= highY;
+    m.highY = highY;
   }
-
-  // The job's own extent along the sheet, before the holder path widens it.
-  std::optional<Element> advance;
-  if (options.advance && anyPoint && !parts.empty()) {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    ForEachPoint(parts, [&](Point& p) {
+  const bool advance = options.advance && m.anyPoint && !job.parts.empty();
+  if (!advance && !CutsAlignment(options)) return m;
+  // The job's own extent along the sheet as it is cut (copies, weeding), before the holder path
+  // widens it; passes and the overcut only run on along a stroke's own path, inside that
+  // extent, but the cut order lets pen-up moves go, so it is measured with them all.
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  m.bottoms.assign(job.parts.size(), std::numeric_limits<double>::infinity());
+  const std::optional<double> turnAbout =
+      options.rotate && m.anyPoint ? std::optional<double>(m.highY) : std::nullopt;
+  visitAll(turnAbout, true, [&](size_t k, const Element& element) {
+    for (const Point& p : element.points) {
       low = std::min(low, p.y);
       high = std::max(high, p.y);
-    });
+      if (element.kind != Element::Kind::kStroke) continue;
+      m.left = std::min(m.left, p.x);
+      m.bottoms[k] = std::min(m.bottoms[k], p.y);
+    }
+  });
+  if (advance) {
     // Along the sheet the job is LENGTH long, or WIDTH once turned; copies and the weed box
     // make what is cut another size.
     const std::optional<int64_t> size = MeasuresAdvance(options) ? std::nullopt
                                         : options.rotate         ? job.width
                                                                  : job.length;
     const double length = size ? static_cast<double>(*size) : high - low;
-    advance = Element::Travel({0, low + length + MmToUnits(kAdvanceMarginMm)});
+    m.advance = Element::Travel({0, low + length + MmToUnits(kAdvanceMarginMm)});
   }
+  return m;
+}
 
-  if (options.knifeOffsetMm > 0) {
-    const double offset = MmToUnits(options.knifeOffsetMm);
-    const bool turnKnife = TurnsKnife(options);
-    AddAlignmentCuts(parts, options);
-    BladeTrack track(offset, options);
-    for (PlannedPart& part : parts) {
-      for (size_t e = 0; e < part.path.size(); ++e) {
-        Element& element = part.path[e];
-        checkCancel();
-        if (element.kind == Element::Kind::kTravel) {
-          element.points.front() = track.Travel(element.points.front());
-          continue;
-        }
-        if (element.kind != Element::Kind::kStroke) continue;
-        if (part.alignmentCut == e) {
-          // However the blade stands, the holder runs r ahead of the cut along +x; by the end
-          // the blade lies along it.
-          for (Point& p : element.points) p = track.Travel({p.x + offset, p.y});
-          track.AlignedAlong({1, 0});
-          continue;
-        }
-        // Each stroke starts from the blade as the track left it, which the grid has moved a
-        // little from where the ideal path would leave it.
-        const Direction o = track.Orientation();
-        Blade blade{o.x, o.y};
-        std::vector<Point> tips;
-        std::vector<Point> holder = HolderPath(element, offset, turnKnife, options, blade, &tips);
-        for (size_t k = 0; k < holder.size(); ++k) {
-          if (k == 0 && !element.joined) {
-            if (!turnKnife) track.TurnedBy(Along(tips[0], holder[0]));
-            holder[k] = track.PenDownAt(tips[k]);
-          } else {
-            if (k % 1024 == 0) checkCancel();
-            const bool last = k + 1 == holder.size();
-            holder[k] = track.DragTo(holder[k], tips[k], last ? nullptr : &holder[k + 1],
-                                     last ? nullptr : &tips[k + 1]);
-          }
-        }
-        element.points = std::move(holder);
-      }
+}  // namespace
+
+// Steps 1 to 8 over one part, each element of its drawing in turn: the planned elements go to
+// `out`, the alignment cut's marked as such.
+class PartPlan {
+ public:
+  PartPlan(const Job& job, size_t part, const SendOptions& options, const JobMeasure& measure,
+           BladeTrack& track, const CancelToken* cancel,
+           std::function<void(Element, bool alignment)> out)
+      : options_(options),
+        measure_(measure),
+        track_(track),
+        cancel_(cancel),
+        out_(std::move(out)),
+        offset_(MmToUnits(options.knifeOffsetMm)),
+        turnKnife_(TurnsKnife(options)),
+        last_(part + 1 == job.parts.size()),
+        staged_(job.parts[part], options, measure.flatten,
+                options.rotate && measure.anyPoint ? std::optional<double>(measure.highY)
+                                                   : std::nullopt,
+                options.overcutMm > 0, true, cancel,
+                [this](Element element) { Planned(std::move(element)); }) {
+    if (CutsAlignment(options) && std::isfinite(measure.bottoms[part])) {
+      alignmentBottom_ = measure.bottoms[part];
     }
   }
 
-  if (advance) parts.back().path.push_back(std::move(*advance));
+  // Plans the next element of the drawing; false once the part is planned whole.
+  bool Step() {
+    if (staged_.Step()) return true;
+    if (last_ && measure_.advance && !advanced_) {
+      advanced_ = true;
+      out_(*measure_.advance, false);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  void CheckCancel() const {
+    if (cancel_ && cancel_->Cancelled()) throw CancelledBeforeSending();
+  }
+
+  void Planned(Element element) {
+    // The alignment cut goes before the part's first pen move, after the commands that set the
+    // cutter up.
+    if (alignmentBottom_ && element.kind != Element::Kind::kCommand) {
+      Element cut = AlignmentCut(measure_.left, *alignmentBottom_, options_);
+      alignmentBottom_.reset();
+      CheckCancel();
+      // However the blade stands, the holder runs r ahead of the cut along +x; by the end the
+      // blade lies along it.
+      for (Point& p : cut.points) p = track_.Travel({p.x + offset_, p.y});
+      track_.AlignedAlong({1, 0});
+      out_(std::move(cut), true);
+    }
+    if (options_.knifeOffsetMm > 0) Knife(element);
+    out_(std::move(element), false);
+  }
+
+  // Step 3: the holder path of a stroke, on the cutter's grid.
+  void Knife(Element& element) {
+    CheckCancel();
+    if (element.kind == Element::Kind::kTravel) {
+      element.points.front() = track_.Travel(element.points.front());
+      return;
+    }
+    if (element.kind != Element::Kind::kStroke) return;
+    // Each stroke starts from the blade as the track left it, which the grid has moved a little
+    // from where the ideal path would leave it.
+    const Direction o = track_.Orientation();
+    Blade blade{o.x, o.y};
+    std::vector<Point> tips;
+    AimAsDrawn(element);
+    std::vector<Point> holder = HolderPath(element, offset_, turnKnife_, options_, blade, &tips);
+    for (size_t k = 0; k < holder.size(); ++k) {
+      if (k == 0 && !element.joined) {
+        if (!turnKnife_) track_.TurnedBy(Along(tips[0], holder[0]));
+        holder[k] = track_.PenDownAt(tips[k]);
+      } else {
+        if (k % 1024 == 0) CheckCancel();
+        const bool last = k + 1 == holder.size();
+        holder[k] = track_.DragTo(holder[k], tips[k], last ? nullptr : &holder[k + 1],
+                                  last ? nullptr : &tips[k + 1]);
+      }
+    }
+    element.points = std::move(holder);
+  }
+
+  const SendOptions& options_;
+  const JobMeasure& measure_;
+  BladeTrack& track_;
+  const CancelToken* cancel_;
+  std::function<void(Element, bool)> out_;
+  double offset_;
+  bool turnKnife_;
+  bool last_;
+  std::optional<double> alignmentBottom_;  // the alignment cut is still to come
+  bool advanced_ = false;
+  Staged staged_;
+};
+
+std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
+                                 const CancelToken* cancel) {
+  const JobMeasure measure = MeasureJob(job, options, cancel);
+  BladeTrack track(MmToUnits(options.knifeOffsetMm), options);
+  std::vector<PlannedPart> parts;
+  for (size_t k = 0; k < job.parts.size(); ++k) {
+    PlannedPart part;
+    for (const JobLine& line : job.parts[k].lines) {
+      if (line.Kind() != "DB") part.markLines.push_back(line);
+    }
+    PartPlan plan(job, k, options, measure, track, cancel, [&part](Element element, bool cut) {
+      if (cut) part.alignmentCut = part.path.size();
+      part.path.push_back(std::move(element));
+    });
+    while (plan.Step()) {
+    }
+    parts.push_back(std::move(part));
+  }
   return parts;
 }
 
@@ -491,11 +695,17 @@ class CompactWriter {
     if (!open_) return;
     out_.bytes.push_back(';');
     open_ = false;
-    out_.stops.back() = out_.bytes.size();
+    out_.stops.back() = out_.End();
+  }
+
+  void End() {
+    LiftPen();
+    Close();
+    if (out_.stops.empty() || out_.stops.back() != out_.End()) out_.stops.push_back(out_.End());
   }
 
  private:
-  void Stop() { out_.stops.push_back(out_.bytes.size()); }
+  void Stop() { out_.stops.push_back(out_.End()); }
 
   double scaleX_, scaleY_;
   SentPart& out_;
@@ -507,70 +717,122 @@ class CompactWriter {
 
 }  // namespace
 
-SentPart WritePart(const PlannedPart& part, const SendOptions& options) {
-  SentPart out;
-  CompactWriter writer(options, out);
-  for (const JobLine& line : part.markLines) {
+// A part's planned elements as compact HPGL, one at a time.
+class PartWriter {
+ public:
+  PartWriter(const SendOptions& options, SentPart& out)
+      : writer_(options, out), speedCmPerS_(options.speedCmPerS), forceGrams_(options.forceGrams) {}
+
+  void MarkLine(const JobLine& line) {
     for (const int64_t value : line.values) CheckedInt32(value);
-    writer.Command(line.text);
+    writer_.Command(line.text);
   }
-  const std::vector<Element>& path = part.path;
-  bool cutterSet = false;
-  for (size_t i = 0; i < path.size(); ++i) {
-    const Element& element = path[i];
-    if (!cutterSet && element.kind != Element::Kind::kCommand) {
-      cutterSet = true;
+
+  void Add(const Element& element) {
+    if (!cutterSet_ && element.kind != Element::Kind::kCommand) {
+      // Before the part's first pen move, after the commands that set the cutter up.
+      cutterSet_ = true;
       for (const auto& [name, value] :
-           {std::pair{"VS", options.speedCmPerS}, std::pair{"FS", options.forceGrams}}) {
+           {std::pair{"VS", speedCmPerS_}, std::pair{"FS", forceGrams_}}) {
         if (value <= 0) continue;
         std::string command(name);
         AppendDecimal(command, value);
-        writer.Command(command);
+        writer_.Command(command);
       }
+    }
+    if (element.kind == Element::Kind::kTravel) {
+      // Only the last of pen-up moves in a row says where the pen goes: the next element tells.
+      travel_ = element.points.front();
+      return;
+    }
+    if (travel_) {
+      if (element.kind != Element::Kind::kStroke || element.joined) writer_.Move(*travel_, false);
+      travel_.reset();
     }
     switch (element.kind) {
       case Element::Kind::kCommand:
-        writer.Command(element.command);
-        if (element.movesPen) writer.Forget();
+        writer_.Command(element.command);
+        if (element.movesPen) writer_.Forget();
         break;
       case Element::Kind::kArc:
         // As it stands (no transform needs its geometry): from its start in its own pen state;
         // a circle draws whatever the pen's state and leaves the pen at its centre.
         if (!element.circle) {
-          if (!element.joined) writer.Move(element.points[0], false);
+          if (!element.joined) writer_.Move(element.points[0], false);
           if (element.down) {
-            writer.LowerPen();
+            writer_.LowerPen();
           } else {
-            writer.LiftPen();
+            writer_.LiftPen();
           }
         }
-        writer.Command(element.command);
-        writer.At(element.points[element.circle ? 1 : 2]);
+        writer_.Command(element.command);
+        writer_.At(element.points[element.circle ? 1 : 2]);
         break;
-      case Element::Kind::kTravel:
-        // Only the last of pen-up moves in a row says where the pen goes.
-        if (i + 1 < path.size() &&
-            (path[i + 1].kind == Element::Kind::kTravel ||
-             (path[i + 1].kind == Element::Kind::kStroke && !path[i + 1].joined))) {
-          break;
-        }
-        writer.Move(element.points.front(), false);
-        break;
+      case Element::Kind::kTravel: break;
       case Element::Kind::kStroke: {
         const std::vector<Point>& points = element.points;
-        if (!element.joined) writer.Move(points.front(), false);
-        for (size_t k = 1; k < points.size(); ++k) writer.Move(points[k], true);
+        if (!element.joined) writer_.Move(points.front(), false);
+        for (size_t k = 1; k < points.size(); ++k) writer_.Move(points[k], true);
         // A stroke that goes nowhere still puts the pen down once.
-        if (!writer.PenDown()) writer.Dot(points.front());
+        if (!writer_.PenDown()) writer_.Dot(points.front());
         break;
       }
     }
   }
-  writer.LiftPen();
-  writer.Close();
-  if (out.stops.empty() || out.stops.back() != out.bytes.size())
-    out.stops.push_back(out.bytes.size());
-  return out;
+
+  void Finish() {
+    if (travel_) writer_.Move(*travel_, false);
+    travel_.reset();
+    writer_.End();
+  }
+
+ private:
+  CompactWriter writer_;
+  int32_t speedCmPerS_, forceGrams_;
+  bool cutterSet_ = false;       // VS and FS are written
+  std::optional<Point> travel_;  // a pen-up move the next element may pass over
+};
+
+JobWriter::JobWriter(const Job& job, const SendOptions& options, const CancelToken* cancel)
+    : job_(job),
+      options_(options),
+      measure_(std::make_unique<JobMeasure>(MeasureJob(job, options, cancel))) {}
+
+JobWriter::~JobWriter() = default;
+
+void JobWriter::Start(size_t part, SentPart& window, const CancelToken* cancel) {
+  plan_.reset();
+  writer_.reset();
+  window = SentPart{};
+  part_ = part;
+  track_ = std::make_unique<BladeTrack>(
+      part == 0 ? BladeTrack(MmToUnits(options_.knifeOffsetMm), options_) : ends_.at(part - 1));
+  writer_ = std::make_unique<PartWriter>(options_, window);
+  for (const JobLine& line : job_.parts[part].lines) {
+    if (line.Kind() != "DB") writer_->MarkLine(line);
+  }
+  plan_ = std::make_unique<PartPlan>(job_, part, options_, *measure_, *track_, cancel,
+                                     [this](Element element, bool) { writer_->Add(element); });
+}
+
+bool JobWriter::More() {
+  if (!plan_) return false;
+  if (plan_->Step()) return true;
+  plan_.reset();
+  writer_->Finish();
+  if (ends_.size() == part_) ends_.push_back(*track_);
+  return false;
+}
+
+std::vector<SentPart> WriteJob(const Job& job, const SendOptions& options) {
+  JobWriter writer(job, options);
+  std::vector<SentPart> parts(writer.PartCount());
+  for (size_t k = 0; k < parts.size(); ++k) {
+    writer.Start(k, parts[k]);
+    while (writer.More()) {
+    }
+  }
+  return parts;
 }
 
 }  // namespace kerfline::sender

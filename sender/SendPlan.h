@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,18 +123,63 @@ void AddAlignmentCuts(std::vector<PlannedPart>& parts, const SendOptions& option
 std::vector<PlannedPart> PlanJob(const Job& job, const SendOptions& options,
                                  const CancelToken* cancel = nullptr);
 
-// The bytes of one part, and where sending may stop: after a command, or inside one after a
-// whole coordinate pair (the command is then closed with ";"). Every part ends with the pen up.
+// Bytes of one part, and where sending may stop: after a command, or inside one after a whole
+// coordinate pair (the command is then closed with ";"). Every part ends with the pen up. A part
+// made as it is sent shows only its bytes from `first` on; offsets count from its first byte.
 struct SentPart {
   std::string bytes;
-  std::vector<size_t> stops;  // increasing; the last is bytes.size()
-  bool StopsInsideCommand(size_t stop) const { return stop > 0 && bytes[stop - 1] != ';'; }
+  std::vector<size_t> stops;  // increasing; the last is bytes.size() once the part is whole
+  size_t first = 0;           // the offset of bytes[0]
+  size_t End() const { return first + bytes.size(); }
+  bool StopsInsideCommand(size_t stop) const { return stop > 0 && bytes[stop - 1 - first] != ';'; }
 };
+
+struct JobMeasure;
+class PartPlan;
+class PartWriter;
+class BladeTrack;
 
 // Compact HPGL: moves of one pen in one command, no move to where the pen already is, whole
 // numbers in plain decimal. Step 9 is done here. A coordinate beyond the cutter's signed 32-bit
 // range, in a move or a mark line, is an overflow RunTimeError: nothing of such a job is sent.
-SentPart WritePart(const PlannedPart& part, const SendOptions& options);
+//
+// The job is planned and written element by element, part by part, so that no stage of a large
+// job is ever held whole: what the transforms need of the whole job (the extent for rotate and
+// the advance, the left edge for the alignment cut, each part's bottom) is measured first, and
+// each part starts from the blade as the part before it left it. Copies, cut order, weeding and
+// passes (steps 2 to 5) need a part's every stroke: with one of them on, each part is held
+// whole, one at a time, from rotate to the overcut, and goes on element by element from there.
+// Every step is deterministic, so that a part made again is byte for byte the part measured.
+class JobWriter {
+ public:
+  // Measures the job; a cancel ends it soon (CancelledBeforeSending): the cut order takes a
+  // while on a large job.
+  JobWriter(const Job& job, const SendOptions& options, const CancelToken* cancel = nullptr);
+  ~JobWriter();
+  JobWriter(const JobWriter&) = delete;
+  JobWriter& operator=(const JobWriter&) = delete;
+
+  size_t PartCount() const { return job_.parts.size(); }
+  // Starts part `part` over into window (emptied, from offset 0): its mark lines. Every part
+  // before it must have been made to its end once by this writer. A cancel ends the part's
+  // making soon (CancelledBeforeSending): a large job's knife offset takes a while.
+  void Start(size_t part, SentPart& window, const CancelToken* cancel = nullptr);
+  // Appends the bytes of the next element of the part started; false once the part is whole.
+  bool More();
+
+ private:
+  const Job& job_;
+  SendOptions options_;
+  std::unique_ptr<JobMeasure> measure_;
+  std::vector<BladeTrack> ends_;  // the blade after each part made so far
+  size_t part_ = 0;
+  std::unique_ptr<BladeTrack> track_;
+  std::unique_ptr<PartPlan> plan_;
+  std::unique_ptr<PartWriter> writer_;
+};
+
+// The bytes the job sends, part by part, each whole.
+std::vector<SentPart> WriteJob(const Job& job, const SendOptions& options);
 
 // The blade tip's course for the knife offset: where it starts pointing (+x, as the alignment
 // cut leaves it) and what it points along after each stroke.

@@ -55,7 +55,7 @@ void SendSession::ReadJobAgain(Platform& platform) {
   // The line of the send before is over: the next send opens its own.
   send_.reset();
   line_.reset();
-  sent_.clear();
+  bytes_.Clear();
   const std::string folder = job_.workFolder;
   job_.parts.clear();  // nothing to send when the folder holds no job any more
   job_ = ReadWorkFolderJob(platform, folder, choice_);
@@ -187,30 +187,21 @@ void SendSession::Plan(const CancelToken* cancel) {
                            "(-2147483648 to 2147483647); nothing was sent",
                        path);
   };
-  std::vector<PlannedPart> planned;
   try {
-    planned = PlanJob(job_, settings_.send, cancel);
+    bytes_.Measure(job_, settings_.send, cancel);
   } catch (const SenderError&) {
+    bytes_.Clear();
     throw;  // a transform's own words (Weeding.h)
   } catch (const RunTimeError& failure) {
-    // The knife offset puts its points on the cutter's grid already, so a coordinate far beyond
-    // the cutter's range can fail there, before the writer sees it; the job is refused all the
-    // same. The planner goes over every part at once: the job's first file is named.
     if (job_.parts.empty()) throw;
-    throw outOfRange(job_.wholeJobPath.empty() ? job_.parts.front().path : job_.wholeJobPath,
-                     failure);
+    const size_t part = std::min(bytes_.Measured(), job_.parts.size() - 1);
+    bytes_.Clear();
+    throw outOfRange(job_.parts[part].path, failure);
+  } catch (...) {
+    bytes_.Clear();
+    throw;
   }
   warnings_ = PassThroughWarnings(job_, settings_.send);
-  sent_.clear();
-  sent_.reserve(planned.size());
-  for (size_t k = 0; k < planned.size(); ++k) {
-    if (cancel && cancel->Cancelled()) throw CancelledBeforeSending();
-    try {
-      sent_.push_back(WritePart(planned[k], settings_.send));
-    } catch (const RunTimeError& failure) {
-      throw outOfRange(job_.parts[k].path, failure);
-    }
-  }
 }
 
 PartInfo SendSession::Part(int32_t index) const {
@@ -219,8 +210,8 @@ PartInfo SendSession::Part(int32_t index) const {
   info.strip = part.strip;
   info.stripCount = job_.stripCount;
   info.path = part.path;
-  if (static_cast<size_t>(index) < sent_.size()) {
-    info.bytes = sent_[static_cast<size_t>(index)].bytes.size();
+  if (static_cast<size_t>(index) < bytes_.Measured()) {
+    info.bytes = bytes_.Size(static_cast<size_t>(index));
   }
   return info;
 }
@@ -251,7 +242,7 @@ void SendSession::Connect(CancelToken* cancel) {
 
 void SendSession::UseLine(std::unique_ptr<Transport> line) {
   line_ = std::move(line);
-  send_ = std::make_unique<LineSend>(sent_, *line_);
+  send_ = std::make_unique<LineSend>(bytes_, *line_);
 }
 
 SendOutcome SendSession::SendPart(int32_t index, CancelToken& cancel,

@@ -103,9 +103,10 @@ class SendSession {
   // be saved.
   bool SaveProfile(Platform& platform, const std::string& name, std::string& failure) const;
 
-  // Plans the job once with the settings: transforms, compact HPGL. A job whose coordinates
-  // leave the cutter's range is refused (106 naming the file) before any byte; a cancel ends
-  // planning soon (CancelledBeforeSending).
+  // Plans the job with the settings (transforms, compact HPGL) and counts its bytes, keeping
+  // none: each part makes them again as it is sent (JobBytes, Send.h). A job whose coordinates
+  // leave the cutter's range is refused (106 naming the file they lie in) before any byte; a
+  // cancel ends planning soon (CancelledBeforeSending).
   void Plan(const CancelToken* cancel = nullptr);
   // What the plan passes through out of the transforms' reach, one line a file (Arcs.h).
   const std::vector<std::string>& Warnings() const { return warnings_; }
@@ -139,7 +140,7 @@ class SendSession {
   std::vector<SettingProblem> problems_;
   SenderSettings settings_;
   std::unique_ptr<SenderLock> lock_;
-  std::vector<SentPart> sent_;
+  JobBytes bytes_;
   std::unique_ptr<Transport> line_;
   std::unique_ptr<LineSend> send_;
 };

@@ -34,6 +34,10 @@ struct Element {
   // kTravel: one point; kStroke: one or more; kArc: where it starts, its centre, where it ends
   // (a circle starts and ends at angle 0 of its centre; the pen is left at the centre).
   std::vector<Point> points;
+  // kStroke: the points as the file gives them, when some lie off the plotter grid (decimals);
+  // else empty. The knife offset aims the blade at these, so that it cuts nearer the drawing
+  // than its points rounded; every other step rounds first, as a cutter does.
+  std::vector<Point> exact;
   // kStroke, kArc: goes on from the stroke before it, which a command cut short, with the pen
   // down.
   bool joined = false;
@@ -48,10 +52,12 @@ struct Element {
   // kCommand: leaves the pen somewhere the sender does not follow (a label's end, IN's origin).
   bool movesPen = false;
 
-  static Element Command(std::string text) { return {Kind::kCommand, std::move(text), {}, false}; }
-  static Element Travel(Point to) { return {Kind::kTravel, {}, {to}, false}; }
+  static Element Command(std::string text) {
+    return {Kind::kCommand, std::move(text), {}, {}, false};
+  }
+  static Element Travel(Point to) { return {Kind::kTravel, {}, {to}, {}, false}; }
   static Element Stroke(std::vector<Point> points) {
-    return {Kind::kStroke, {}, std::move(points), false};
+    return {Kind::kStroke, {}, std::move(points), {}, false};
   }
 };
 

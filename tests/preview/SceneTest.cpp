@@ -160,6 +160,41 @@ TEST(PreviewScene, HolderPathOnlyWithAKnifeOffsetAndAsPlanned) {
   }
 }
 
+// Copies, the cut order, weeding and passes show as they are cut: the strokes are the plan's,
+// and with a knife offset the holder path too.
+TEST(PreviewScene, CopiesOrderWeedingAndPassesShowAsPlanned) {
+  TestFolder folder;
+  const sender::Job job = TwoStripJob(folder);
+  SendOptions plain{.cutOrder = true,
+                    .passes = 2,
+                    .copies = 2,
+                    .weedBox = true,
+                    .weedLines = true,
+                    .weedSpacingMm = 5};
+  SendOptions knife = plain;
+  knife.knifeOffsetMm = 0.25;
+  const PreviewScene without = sender::BuildPreviewScene(job, plain);
+  const PreviewScene with = sender::BuildPreviewScene(job, knife);
+  const std::vector<sender::PlannedPart> cut = sender::PlanJob(job, plain);
+  const std::vector<sender::PlannedPart> held = sender::PlanJob(job, knife);
+  ASSERT_EQ(without.parts.size(), 2u);
+  ASSERT_EQ(with.parts.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    // Two copies of each strip's strokes, a weed box and weed lines.
+    EXPECT_GT(without.parts[i].strokes.size(), 2 * job.parts[i].drawing.size());
+    EXPECT_EQ(without.parts[i].strokes, PlannedStrokes(cut[i]));
+    Lines strokes = with.parts[i].strokes;
+    ASSERT_FALSE(strokes.empty());
+    strokes.erase(strokes.begin());  // the alignment cut
+    EXPECT_EQ(strokes, without.parts[i].strokes);
+    EXPECT_EQ(with.parts[i].holder, PlannedStrokes(held[i]));
+  }
+  // Both copies of the square go round twice, and so does the weed box, cut before the passes.
+  EXPECT_EQ(std::count_if(without.parts[0].strokes.begin(), without.parts[0].strokes.end(),
+                          [](const std::vector<Point>& s) { return s.size() == 9; }),
+            3);
+}
+
 // Strips without mark lines meet where a stroke of one ends and one of the other begins.
 TEST(PreviewScene, SeamWhereAStrokeWasCutWithoutMarkBoxes) {
   TestFolder folder;

@@ -92,6 +92,21 @@ std::vector<std::vector<Xy>> StrokesSent(const std::string& hpgl, const SendOpti
 
 bool Same(Xy a, Xy b) { return a.x == b.x && a.y == b.y; }
 
+TEST(CopiesPassesWeeding, TheAlignmentCutAndTheAdvanceLieBeyondTheCopiesAndTheWeedBox) {
+  // Two copies along, 5 mm apart, and the weed box 5 mm round both: x -200 to 900, y -200 to
+  // 1200. The alignment cut (10 r, the holder r ahead) ends 2 mm left of and below the box, and
+  // the advance feeds the box's length and 10 mm past its bottom.
+  SendOptions options;
+  options.knifeOffsetMm = 0.25;
+  options.copies = 2;
+  options.copyAxis = CopyAxis::kAlong;
+  options.weedBox = true;
+  options.advance = true;
+  const std::string sent = AllBytes(JobOf(kSquareAndLine), options);
+  EXPECT_EQ(sent.substr(0, 31), "IN;SP1;PU-370,-280;PD-270,-280;");
+  EXPECT_EQ(sent.substr(sent.size() - 13), "SP0;PU0,1600;");
+}
+
 TEST(CopiesPassesWeeding, EveryShapeIsCutTheNumberOfPassesAsked) {
   const bench::Sheet sheet = bench::Shuffled(bench::StickerSheet(8, 6, 20, 1), 2);
   const std::string hpgl = bench::SheetHpgl(sheet);

@@ -242,6 +242,9 @@ TEST(SenderTransforms, TheBladeHeadingIsKnownAtEveryStrokeStart) {
        {"PU0,0;PD400,0;PU1000,0;PD1000,400;PU600,800;PD200,800;PU400,2000;PD400,1200,800,1600;"}},
       {"a strip job: a blade turned between strips",
        {"PU0,0;PD400,0,400,400,0,0;", "PU0,800;PD0,400,400,800;", "PU100,1300;PD900,1300;"}},
+      // No program of the corpus writes relative moves; HP-GL/2 allows them anywhere.
+      {"relative moves: a triangle and a zigzag, PU and PD in PR mode",
+       {"PA0,0;PR;PU200,200;PD300,0,-150,260,-150,-260;PU600,0;PD100,300,100,-300,100,300;PA;"}},
   };
   const double r = MmToUnits(0.5);
   for (const Case& c : cases) {
@@ -349,6 +352,87 @@ TEST(SenderTransforms, CompactOutput) {
   EXPECT_EQ(AllBytes(job, {}), "PU10,10;PD20,10,30,10;PU50,50;PD50,50;PU60,60;");
 }
 
+TEST(SenderTransforms, ALargeJobIsMadeAgainAsItGoesByteForByteAsPlannedWhole) {
+  // Strokes of a few kilobytes and one of a quarter megabyte: the bytes a send makes as it goes,
+  // in windows it lets go of, are those written whole, up to a clean stop anywhere in them.
+  std::string drawing = "IN;";
+  for (int k = 0; k < 60; ++k) {
+    drawing += "PU0," + std::to_string(k * 300) + ";PD";
+    for (int i = 1; i <= 300; ++i) {
+      drawing += std::to_string(i * 37 % 20000) + ',' + std::to_string(k * 300 + i % 5 * 40) +
+                 (i < 300 ? "," : ";");
+    }
+  }
+  drawing += LargeDrawing(1 << 18).substr(3);
+  const Job job = JobOf(drawing);
+  SendOptions knife;
+  knife.knifeOffsetMm = 0.25;
+  // The transforms that hold a part whole, over a drawing with a square in a square drawn in
+  // decimals: the cut order, weeding and copies must make the same bytes every time.
+  const Job ringed = JobOf(drawing +
+                           "PU1000.3,30000.2;PD3000.7,30000.2,3000.7,32000.4,1000.3,32000.4,"
+                           "1000.3,30000.2;PU1500.6,30500.1;PD2500.2,30500.1,2500.2,31500.9,"
+                           "1500.6,31500.9,1500.6,30500.1;");
+  SendOptions ordered = knife;
+  ordered.cutOrder = true;
+  ordered.copies = 2;
+  ordered.passes = 2;
+  ordered.weedBox = ordered.weedLines = true;
+  ordered.overcutMm = 0.5;
+  struct Case {
+    const char* name;
+    size_t cancelAt = SIZE_MAX, failAt = SIZE_MAX;
+    size_t cancelBetweenPiecesAfter = SIZE_MAX;  // a cancel heard after a whole piece went
+  };
+  const Case cases[] = {
+      {"whole"},
+      {"cancelled past the first windows", 100001},
+      {"cancelled between pieces past the first windows", SIZE_MAX, SIZE_MAX, 200001},
+      {"failed inside the long stroke", SIZE_MAX, 300003},
+      {"cancelled deep inside the long stroke", 420001},
+  };
+  struct Sending {
+    const Job* job;
+    SendOptions options;
+    const char* name;
+  };
+  for (const Sending& send : {Sending{&job, {}, ""}, Sending{&job, knife, ", knife"},
+                              Sending{&ringed, ordered, ", ordered and weeded"}}) {
+    const SendOptions& options = send.options;
+    const std::vector<SentPart> whole = WriteJob(*send.job, options);
+    ASSERT_EQ(whole.size(), 1u);
+    const SentPart& part = whole.front();
+    ASSERT_GT(part.bytes.size(), 440000u);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + send.name);
+      MemoryTransport line;
+      line.cancelAt = c.cancelAt;
+      line.failAt = c.failAt;
+      CancelToken cancel;
+      SendEvents events;
+      events.progress = [&](uint64_t sent, uint64_t) {
+        if (sent >= c.cancelBetweenPiecesAfter) cancel.Cancel();
+      };
+      try {
+        SendJob(SystemPlatform(), *send.job, options, line, cancel, events, false);
+      } catch (const RunTimeError&) {
+        EXPECT_NE(c.failAt, SIZE_MAX);
+      }
+      // Up to where it stopped, the bytes as written whole; then the command closed at the
+      // next stop and the pen lifted.
+      const size_t at = line.received.size() - line.lastWords.size();
+      EXPECT_EQ(line.received.substr(0, at), part.bytes.substr(0, at));
+      if (c.cancelAt != SIZE_MAX || c.failAt != SIZE_MAX) {
+        EXPECT_EQ(at, std::min(c.cancelAt, c.failAt));
+      }
+      if (at == part.bytes.size()) continue;
+      const size_t stop = *std::lower_bound(part.stops.begin(), part.stops.end(), at);
+      EXPECT_EQ(line.lastWords, part.bytes.substr(at, stop - at) +
+                                    (part.StopsInsideCommand(stop) ? ";PU;" : "PU;"));
+    }
+  }
+}
+
 TEST(SenderTransforms, EveryStopEndsACommandOrAWholePair) {
   SendOptions options;
   options.knifeOffsetMm = 0.25;
@@ -410,10 +494,107 @@ TEST(SenderTransforms, RelativeAndDecimalDrawingsAreTransformedAsTheSameAbsolute
   all.knifeOffsetMm = 0.25;
   all.turnKnife = true;
   all.unitsPerInchX = all.unitsPerInchY = 508;
+  SendOptions turned = all;
+  turned.knifeOffsetMm = 0;
+  turned.turnKnife.reset();
   for (const SendOptions& options : {SendOptions{}, knife, all}) {
     const std::string square = AllBytes(JobOf(kSquare), options);
     EXPECT_EQ(AllBytes(JobOf(relative), options), square);
-    EXPECT_EQ(AllBytes(JobOf(decimals), options), square);
+  }
+  // The knife offset aims at decimals as drawn (the next test); every other step rounds first.
+  for (const SendOptions& options : {SendOptions{}, turned}) {
+    EXPECT_EQ(AllBytes(JobOf(decimals), options), AllBytes(JobOf(kSquare), options));
+  }
+}
+
+TEST(SenderTransforms, TheKnifeOffsetAimsAtADecimalDrawingAsDrawnNotAtItsRounding) {
+  // A circle of six-decimal points, as hp2xx writes one, each up to 0.7 units (0.018 mm) off
+  // the plotter grid. The blade's tip is aimed at the points as drawn: along a curve the holder
+  // turns at every point, and the grid point it takes there is the one whose drag brings the
+  // tip nearest, so the cut comes nearer the drawing than the drawing's own rounding lies. (A
+  // straight line off the grid stays on the grid line nearest: the holder runs straight.)
+  std::string drawn = "PU", rounded = "PU";
+  for (int k = 0; k <= 90; ++k) {
+    const double a = std::acos(-1.0) * (k % 90) / 45;
+    const double x = 1000.41 + 400.37 * std::cos(a), y = 1000.43 + 400.37 * std::sin(a);
+    const std::string_view next = k == 0 ? "" : k == 1 ? ";PD" : ",";
+    drawn += std::string(next) + std::to_string(x) + ',' + std::to_string(y);
+    rounded += next;
+    AppendDecimal(rounded, RoundToInt64(x));
+    rounded += ',';
+    AppendDecimal(rounded, RoundToInt64(y));
+  }
+  drawn += ";SP0;";
+  rounded += ";SP0;";
+  bench::NearestSegment drawing(2);
+  for (const std::vector<bench::Xy>& stroke : bench::ReadHpgl(drawn).strokes) {
+    drawing.AddPolyline(stroke);
+  }
+  SendOptions knife;
+  knife.knifeOffsetMm = 0.25;
+  const auto worst = [&](const std::string& text) {
+    double error = 0;
+    for (const SentPart& part : WriteJob(JobOf(text), knife)) {
+      const auto runs =
+          bench::CutCourse({bench::ReadHpgl(part.bytes).moves}, MmToUnits(knife.knifeOffsetMm), 0,
+                           bench::BladeModel::kTractrix);
+      for (size_t k = 1; k < runs.size(); ++k) {  // the alignment cut lies outside on purpose
+        for (const bench::Xy& p : runs[k]) error = std::max(error, drawing.To(p));
+      }
+    }
+    return error;
+  };
+  const double aimed = worst(drawn), ofRounding = worst(rounded);
+  // Rounded first, the cut misses the goal of 0.02 mm; aimed as drawn, it keeps it.
+  EXPECT_GT(ofRounding, MmToUnits(0.02));
+  EXPECT_LT(aimed, MmToUnits(0.02));
+  EXPECT_LT(aimed, ofRounding - 0.2) << "units";
+}
+
+TEST(SenderTransforms, DecimalsAreAimedAtAsDrawnThroughCopiesCutOrderAndPasses) {
+  // Copies, the cut order and passes move, turn round and repeat the points as drawn with the
+  // grid's: each job cuts as the same drawing written out so in decimals (binary fractions,
+  // exact in a double, none halfway between grid points).
+  const std::string outer =
+      "PU1000.375,1000.375;PD3000.625,1000.375,3000.625,3000.875,"
+      "1000.375,3000.875,1000.375,1000.375;";
+  const std::string inner =
+      "PU1500.625,1500.625;PD2500.125,1500.625,2500.125,2500.375,"
+      "1500.625,2500.375,1500.625,1500.625;";
+  SendOptions knife;
+  knife.knifeOffsetMm = 0.25;
+  SendOptions copies = knife, order = knife, passes = knife;
+  copies.copies = 2;  // moved by the rounded extent, 2001, and 5 mm: 2201
+  order.cutOrder = true;
+  passes.passes = 2;
+  struct Case {
+    const char* name;
+    SendOptions options;
+    std::string drawn, writtenOut;
+  };
+  const Case cases[] = {
+      {"copies", copies, outer,
+       outer + "PU3201.375,1000.375;PD5201.625,1000.375,5201.625,3000.875,3201.375,3000.875,"
+               "3201.375,1000.375;"},
+      // Inside first, each square turned to start at its lower right corner, the line cut from
+      // its nearer end.
+      {"cut order", order, outer + inner + "PU5000.125,1000.375;PD4000.875,1000.375;",
+       "PU2500.125,1500.625;PD2500.125,2500.375,1500.625,2500.375,1500.625,1500.625,2500.125,"
+       "1500.625;PU3000.625,1000.375;PD3000.625,3000.875,1000.375,3000.875,1000.375,1000.375,"
+       "3000.625,1000.375;PU4000.875,1000.375;PD5000.125,1000.375;"},
+      {"passes", passes, outer,
+       outer.substr(0, outer.size() - 1) +
+           ",3000.625,1000.375,3000.625,3000.875,1000.375,3000.875,1000.375,1000.375;"},
+  };
+  for (const Case& c : cases) {
+    const std::string sent = AllBytes(JobOf(c.drawn), c.options);
+    EXPECT_EQ(sent, AllBytes(JobOf(c.writtenOut), knife)) << c.name;
+    // The decimals are what is aimed at: the job drawn on the grid cuts otherwise.
+    std::string rounded = c.drawn;
+    for (const char* fraction : {".125", ".375", ".625", ".875"}) {
+      for (size_t at; (at = rounded.find(fraction)) != std::string::npos;) rounded.erase(at, 4);
+    }
+    EXPECT_NE(sent, AllBytes(JobOf(rounded), c.options)) << c.name;
   }
 }
 
@@ -452,6 +633,11 @@ TEST(SenderTransforms, ArcsBecomeChordsWithinTheToleranceOnceATransformNeedsThem
   EXPECT_EQ(path[path.size() - 2], (Point{0, 200}));
   EXPECT_EQ(path.back(), (Point{0, 400}));
   onArc(path, 1, path.size() - 2, {200, 200}, 200);
+
+  // An arc swept round billions of degrees gets the most chords an arc gets, not one.
+  const std::vector<PlannedPart> wound = PlanJob(JobOf("PU50,0;PD;AA0,0,99999999994;"), units);
+  ASSERT_EQ(wound.front().path.size(), 2u);  // the pen-up move to the start, the arc
+  EXPECT_EQ(wound.front().path.back().points.size(), size_t{kMostChordsPerArc} + 1);
 
   // The overcut sees the circle closed: it runs on 1 mm along it, to 0.4 radians, then the pen
   // goes back up to the centre.
