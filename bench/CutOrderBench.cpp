@@ -10,7 +10,6 @@
 // counts those that do not (its own test, every point of the one inside the other's polygon).
 // Last, a large sticker sheet of N by N stickers (default 200) for the cut order's own time.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "bench/BladeModels.h"
 #include "bench/GeneratedSheets.h"
 #include "bench/Polygons.h"
+#include "bench/SecondsPerRun.h"
 #include "platform/Numbers.h"
 #include "sender/Send.h"
 
@@ -98,16 +98,7 @@ Cut Measure(const Job& job, const SendOptions& options, bool checkOrder) {
 }
 
 double SecondsToPlan(const Job& job, const SendOptions& options) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  int runs = 0;
-  double elapsed = 0;
-  do {
-    (void)sender::PlanJob(job, options);
-    ++runs;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.2);
-  return elapsed / runs;
+  return SecondsPerRun(0.2, [&] { (void)sender::PlanJob(job, options); });
 }
 
 Job OfText(const std::string& text) {

@@ -9,7 +9,6 @@
 // of four headings the blade may start each part with, then the bytes sent and the time the
 // sender takes to plan and write them against a plain send of the same job.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "bench/BladeModels.h"
+#include "bench/SecondsPerRun.h"
 #include "platform/Numbers.h"
 #include "sender/Send.h"
 
@@ -63,16 +63,7 @@ std::vector<sender::SentPart> Plan(const Job& job, SendOptions options) {
 }
 
 double SecondsPerPlan(const Job& job, const SendOptions& options) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  int runs = 0;
-  double elapsed = 0;
-  do {
-    (void)Plan(job, options);
-    ++runs;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.05);
-  return elapsed / runs;
+  return SecondsPerRun(0.05, [&] { (void)Plan(job, options); });
 }
 
 // skipFirst: each part's first cut is the alignment cut, outside the drawing by design; it is
