@@ -21,9 +21,12 @@ std::vector<Point> Chords(Point from, Point centre, double degrees, double toler
   const double step = tolerance >= radius
                           ? std::numbers::pi / 2
                           : std::min(std::numbers::pi / 2, 2 * std::acos(1 - tolerance / radius));
-  const int count = radius == 0 ? 1
-                                : std::clamp(static_cast<int>(std::ceil(std::abs(turn) / step)), 1,
-                                             kMostChordsPerArc);
+  // Clamped as a double: a radius far beyond the tolerance makes the step 0 and the count
+  // infinite, which no int holds.
+  const double wanted = std::ceil(std::abs(turn) / step);
+  const int count = radius == 0 || !(wanted > 1)               ? 1
+                    : wanted < static_cast<double>(kMostChordsPerArc) ? static_cast<int>(wanted)
+                                                                       : kMostChordsPerArc;
   std::vector<Point> points;
   points.reserve(static_cast<size_t>(count));
   for (int k = 1; k <= count; ++k) {

@@ -62,9 +62,12 @@ struct World {
 };
 
 [[noreturn]] void Finding(const std::string& what, std::string_view job, std::string_view sent) {
-  std::fprintf(stderr, "%s\njob (%zu bytes):\n%.*s\nsent (%zu bytes):\n%.*s\n", what.c_str(),
-               job.size(), static_cast<int>(std::min<size_t>(job.size(), 2000)), job.data(),
-               sent.size(), static_cast<int>(std::min<size_t>(sent.size(), 2000)), sent.data());
+  // Written as bytes, so that a NUL in either does not end what is shown.
+  std::fprintf(stderr, "%s\njob (%zu bytes):\n", what.c_str(), job.size());
+  std::fwrite(job.data(), 1, std::min<size_t>(job.size(), 2000), stderr);
+  std::fprintf(stderr, "\nsent (%zu bytes):\n", sent.size());
+  std::fwrite(sent.data(), 1, std::min<size_t>(sent.size(), 2000), stderr);
+  std::fputc('\n', stderr);
   std::abort();
 }
 
@@ -124,54 +127,69 @@ bool IsWholeInt32(std::string_view number) {
   return value >= INT32_MIN && value <= INT32_MAX;
 }
 
-// Read on its own, as a cutter would: each command up to ";", CR and LF aside, a label up to
-// its terminator (ETX, or what DT chose); in every PU, PD and PA each coordinate must be a whole
-// 32-bit number, in pairs, separated by commas or spaces. Empty when it is so, else the command
-// at fault.
+// Read on its own, as a cutter would: each command's two letters (CR and LF dropped between
+// them), its parameters up to ";" or the next command's first letter, a label (LB, BL, WD) up to
+// its terminator (ETX, or what DT chose, until IN, DF or DT alone set ETX again), SM's symbol;
+// in every PU, PD and PA each coordinate must be a whole 32-bit number, in pairs, separated by
+// commas or spaces. Empty when it is so, else the command at fault.
 std::string BadPenMove(std::string_view sent) {
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const auto isBlank = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
   size_t start = 0;
   char terminator = '\x03';
   while (start < sent.size()) {
-    while (start < sent.size() && (sent[start] == ' ' || sent[start] == '\r' ||
-                                   sent[start] == '\n' || sent[start] == '\t')) {
-      ++start;
+    while (start < sent.size() && (isBlank(sent[start]) || sent[start] == ';')) ++start;
+    if (start >= sent.size()) break;
+    std::string head;
+    size_t after = start;
+    while (after < sent.size() && head.size() < 2 && sent[after] != ';') {
+      if (sent[after] != '\r' && sent[after] != '\n') head.push_back(sent[after] & ~0x20);
+      ++after;
     }
-    const std::string_view rest = sent.substr(start);
-    const auto head = [&](const char* two) {
-      return rest.size() >= 2 && (rest[0] & ~0x20) == two[0] && (rest[1] & ~0x20) == two[1];
-    };
-    if (head("LB")) {
-      const size_t end = sent.find(terminator, start + 2);
-      if (end == std::string_view::npos) return std::string(rest);
+    if (head.size() < 2 || !isLetter(head[0]) || !isLetter(head[1])) {
+      // Not a command (an escape sequence the job holds): passed over up to its ";".
+      const size_t end = sent.find(';', start);
+      start = end == std::string_view::npos ? sent.size() : end + 1;
+      continue;
+    }
+    if (head == "LB" || head == "BL" || head == "WD") {
+      const size_t end = sent.find(terminator, after);
+      if (end == std::string_view::npos) return std::string(sent.substr(start));
       start = end + 1;
       continue;
     }
-    if (head("DT")) {
-      terminator = rest.size() > 2 && rest[2] != ';' ? rest[2] : '\x03';
-      start += rest.size() > 2 && rest[2] != ';' ? 3 : 2;
+    if ((head == "DT" || head == "SM") && after < sent.size() && sent[after] != ';') {
+      if (head == "DT") terminator = sent[after];
+      start = after + 1;
+      // DT's mode, up to ";" or the next command.
+      while (head == "DT" && start < sent.size() && sent[start] != ';' && !isLetter(sent[start])) {
+        ++start;
+      }
       continue;
     }
-    size_t end = sent.find(';', start);
-    if (end == std::string_view::npos) end = sent.size();
-    std::string command;
-    for (const char c : sent.substr(start, end - start)) {
-      if (c != '\r' && c != '\n') command.push_back(c);
+    bool quoted = false;
+    size_t end = after;
+    for (; end < sent.size(); ++end) {
+      if (sent[end] == '"') quoted = !quoted;
+      if (!quoted && (sent[end] == ';' || isLetter(sent[end]))) break;
     }
-    start = end + 1;
-    if (command.size() < 2 || command[0] != 'P' ||
-        (command[1] != 'U' && command[1] != 'D' && command[1] != 'A')) {
-      continue;
+    std::string list;
+    for (const char c : sent.substr(after, end - after)) {
+      if (c != '\r' && c != '\n') list.push_back(c);
     }
-    const std::string_view list = std::string_view(command).substr(2);
+    start = end < sent.size() && sent[end] == ';' ? end + 1 : end;
+    if (head == "IN" || head == "DF" || head == "DT") terminator = '\x03';
+    if (head != "PU" && head != "PD" && head != "PA") continue;
+    const std::string command = head + list;
     if (list.empty()) continue;
     size_t count = 0;
     size_t from = 0;
     while (true) {
       const size_t next = list.find_first_of(", ", from);
-      const std::string_view number = list.substr(from, next - from);
+      const std::string_view number = std::string_view(list).substr(from, next - from);
       if (!IsWholeInt32(number)) return command;
       ++count;
-      if (next == std::string_view::npos) break;
+      if (next == std::string::npos) break;
       from = next + 1;
     }
     if (count % 2 != 0) return command;
