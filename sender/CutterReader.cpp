@@ -36,12 +36,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// A command as the user can find it in the file: its first bytes.
+// A command as the user can find it in the file: its first bytes, a control byte (a NUL would
+// end the message where it is shown) as \xNN.
 std::string Quoted(std::string_view command) {
   constexpr size_t kShown = 40;
   std::string text(1, '"');
   for (char c : command.substr(0, kShown)) {
-    if (c != '\r' && c != '\n') text.push_back(c);
+    if (c == '\r' || c == '\n') continue;
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      text += "\\x";
+      text.push_back("0123456789abcdef"[byte >> 4]);
+      text.push_back("0123456789abcdef"[byte & 15]);
+    } else {
+      text.push_back(c);
+    }
   }
   if (command.size() > kShown) text.append("...");
   text.push_back('"');
