@@ -24,9 +24,9 @@ std::vector<Point> Chords(Point from, Point centre, double degrees, double toler
   // Clamped as a double: a radius far beyond the tolerance makes the step 0 and the count
   // infinite, which no int holds.
   const double wanted = std::ceil(std::abs(turn) / step);
-  const int count = radius == 0 || !(wanted > 1)               ? 1
+  const int count = radius == 0 || !(wanted > 1)                      ? 1
                     : wanted < static_cast<double>(kMostChordsPerArc) ? static_cast<int>(wanted)
-                                                                       : kMostChordsPerArc;
+                                                                      : kMostChordsPerArc;
   std::vector<Point> points;
   points.reserve(static_cast<size_t>(count));
   for (int k = 1; k <= count; ++k) {
