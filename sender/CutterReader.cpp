@@ -215,12 +215,13 @@ class Reader {
         // no printing character cutters read each their own way.
         if (after + 1 >= text.size()) return;
         const char symbol = text[after];
-        if (symbol <= ' ' || symbol > '~' || text[after + 1] != ';') {
+        const char next = text[after + 1];
+        if (symbol <= ' ' || symbol > '~' || (next != ';' && !IsLetter(next))) {
           throw DrawingProblem("a symbol mode whose symbol cutters read each their own way: " +
                                Quoted(text.substr(at)));
         }
         Command(upper, std::string(text.substr(at, after + 1 - at)));
-        at = after + 2;
+        at = next == ';' ? after + 2 : after + 1;
         continue;
       }
       if (IsUpperMnemonic(head) && after + 1 < text.size() &&

@@ -143,7 +143,8 @@ TEST(SenderReading, CommandsEndWhereACutterEndsThem) {
       {"IN hidden so sets the label terminator back", "DT#;SP1IN;LBa;b\x03;",
        "C:DT#\nC:SP1\nC:IN\nC:LBa;b\x03\n"},
       {"DT ended by the next command", "DT#PU1,1;LBx#;", "C:DT#\nT:1,1\nC:LBx#\n"},
-      {"SM's symbol is a character, even a letter", "SMA;PU1,1;", "C:SMA\nT:1,1\n"},
+      {"SM's symbol is a character, even a letter", "SMA;PU1,1;SM*PD2,2;",
+       "C:SMA\nT:1,1\nC:SM*\nS:1,1 2,2\n"},
       {"a quoted string's letters are its own", "CO\"PD1,1\";PU2,2;", "C:CO\"PD1,1\"\nT:2,2\n"},
       {"an escape sequence ends a command", "SP1\x1b.Y;", "C:SP1\nC:\x1b.Y\n"},
   };
