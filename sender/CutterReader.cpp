@@ -195,13 +195,15 @@ class Reader {
         continue;
       }
       if (upper == "DT" && after < text.size() && text[after] != ';') {
-        // The character after DT is the new terminator, even a CR or a letter; its mode may
-        // follow. A terminator no cutter takes (NUL, LF, ESC) or a mode that is neither 0 nor 1
-        // would leave the labels after it read differently from cutter to cutter.
+        // The character after DT is the new terminator, even a letter; its mode may follow. A
+        // terminator no cutter takes (NUL, ESC), a line break (which cutters that drop line
+        // breaks read as DT alone) or a mode that is neither 0 nor 1 would leave the labels after
+        // it read differently from cutter to cutter.
         const char terminator = text[after];
         const std::optional<size_t> end = TerminatorModeEnd(text, after + 1);
         if (end == std::string_view::npos) return;
-        if (!end || terminator == '\0' || terminator == '\n' || terminator == kEscape) {
+        if (!end || terminator == '\0' || terminator == '\r' || terminator == '\n' ||
+            terminator == kEscape) {
           throw DrawingProblem("a label terminator that cutters read each their own way: " +
                                Quoted(text.substr(at)));
         }

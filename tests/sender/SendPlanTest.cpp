@@ -177,6 +177,7 @@ TEST(SenderReading, DrawingsTheSenderCannotCarryAreNamedByTheirCommand) {
       {"PU0,0;PD1,1\x07,2;", "parameters are not numbers: \"PD1,1\\x07,2\""},
       {"PU0,0;PU2a;", "parameters are not numbers: \"PU2a\""},
       {"DT\n;LBa\n;", "a label terminator that cutters read each their own way"},
+      {"DT\r;LBa\r;", "a label terminator that cutters read each their own way"},
       {"DT#5;LBa#;", "a label terminator that cutters read each their own way: \"DT#5;"},
       {"DT4,\x9f;LBa4;", "a label terminator that cutters read each their own way"},
       {"SM\nA;PU0,0;", "a symbol mode whose symbol cutters read each their own way"},
