@@ -127,72 +127,110 @@ bool IsWholeInt32(std::string_view number) {
   return value >= INT32_MIN && value <= INT32_MAX;
 }
 
-// Read on its own, as a cutter would: each command's two letters (CR and LF dropped between
+// Reads on its own, as a cutter would: each command's two letters (CR and LF dropped between
 // them), its parameters up to ";" or the next command's first letter, a label (LB, BL, WD) up to
-// its terminator (ETX, or what DT chose, until IN, DF or DT alone set ETX again), SM's symbol;
-// in every PU, PD and PA each coordinate must be a whole 32-bit number, in pairs, separated by
-// commas or spaces. Empty when it is so, else the command at fault.
-std::string BadPenMove(std::string_view sent) {
+// its terminator (ETX, or what DT chose, until IN, DF or DT alone set ETX again), SM's symbol.
+// Calls visit(head, parameters) for each command, CR and LF dropped; a label without its
+// terminator ends the reading with "" as the head and the rest as parameters. What starts with
+// no two letters (an escape sequence the job holds) is passed over up to its ";".
+template <class Visit>
+void ForEachCutterCommand(std::string_view text, Visit visit) {
   const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   const auto isBlank = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
   size_t start = 0;
   char terminator = '\x03';
-  while (start < sent.size()) {
-    while (start < sent.size() && (isBlank(sent[start]) || sent[start] == ';')) ++start;
-    if (start >= sent.size()) break;
+  while (start < text.size()) {
+    while (start < text.size() && (isBlank(text[start]) || text[start] == ';')) ++start;
+    if (start >= text.size()) break;
     std::string head;
     size_t after = start;
-    while (after < sent.size() && head.size() < 2 && sent[after] != ';') {
-      if (sent[after] != '\r' && sent[after] != '\n') head.push_back(sent[after] & ~0x20);
+    while (after < text.size() && head.size() < 2 && text[after] != ';') {
+      if (text[after] != '\r' && text[after] != '\n') head.push_back(text[after] & ~0x20);
       ++after;
     }
     if (head.size() < 2 || !isLetter(head[0]) || !isLetter(head[1])) {
-      // Not a command (an escape sequence the job holds): passed over up to its ";".
-      const size_t end = sent.find(';', start);
-      start = end == std::string_view::npos ? sent.size() : end + 1;
+      const size_t end = text.find(';', start);
+      start = end == std::string_view::npos ? text.size() : end + 1;
       continue;
     }
     if (head == "LB" || head == "BL" || head == "WD") {
-      const size_t end = sent.find(terminator, after);
-      if (end == std::string_view::npos) return std::string(sent.substr(start));
+      const size_t end = text.find(terminator, after);
+      if (end == std::string_view::npos) {
+        visit(std::string(), std::string(text.substr(start)));
+        return;
+      }
+      visit(head, std::string(text.substr(after, end - after)));
       start = end + 1;
       continue;
     }
-    if ((head == "DT" || head == "SM") && after < sent.size() && sent[after] != ';') {
-      if (head == "DT") terminator = sent[after];
+    if ((head == "DT" || head == "SM") && after < text.size() && text[after] != ';') {
+      if (head == "DT") terminator = text[after];
       start = after + 1;
       // DT's mode, up to ";" or the next command.
-      while (head == "DT" && start < sent.size() && sent[start] != ';' && !isLetter(sent[start])) {
+      while (head == "DT" && start < text.size() && text[start] != ';' && !isLetter(text[start])) {
         ++start;
       }
+      visit(head, std::string(text.substr(after, start - after)));
       continue;
     }
     bool quoted = false;
     size_t end = after;
-    for (; end < sent.size(); ++end) {
-      if (sent[end] == '"') quoted = !quoted;
-      if (!quoted && (sent[end] == ';' || isLetter(sent[end]))) break;
+    for (; end < text.size(); ++end) {
+      if (text[end] == '"') quoted = !quoted;
+      if (!quoted && (text[end] == ';' || isLetter(text[end]))) break;
     }
     std::string list;
-    for (const char c : sent.substr(after, end - after)) {
+    for (const char c : text.substr(after, end - after)) {
       if (c != '\r' && c != '\n') list.push_back(c);
     }
-    start = end < sent.size() && sent[end] == ';' ? end + 1 : end;
+    start = end < text.size() && text[end] == ';' ? end + 1 : end;
     if (head == "IN" || head == "DF" || head == "DT") terminator = '\x03';
-    if (head != "PU" && head != "PD" && head != "PA") continue;
-    const std::string command = head + list;
-    if (list.empty()) continue;
+    visit(head, list);
+  }
+}
+
+// In every PU, PD and PA of what was sent, each coordinate must be a whole 32-bit number, in
+// pairs, separated by commas or spaces. Empty when it is so, else the command at fault.
+std::string BadPenMove(std::string_view sent) {
+  std::string bad;
+  ForEachCutterCommand(sent, [&](const std::string& head, const std::string& list) {
+    if (!bad.empty()) return;
+    if (head.empty()) bad = list;  // a label the cutter reads on to the end
+    if (head != "PU" && head != "PD" && head != "PA") return;
+    if (list.empty()) return;
     size_t count = 0;
     size_t from = 0;
     while (true) {
       const size_t next = list.find_first_of(", ", from);
       const std::string_view number = std::string_view(list).substr(from, next - from);
-      if (!IsWholeInt32(number)) return command;
+      if (!IsWholeInt32(number)) {
+        bad = head + list;
+        return;
+      }
       ++count;
       if (next == std::string::npos) break;
       from = next + 1;
     }
-    if (count % 2 != 0) return command;
+    if (count % 2 != 0) bad = head + list;
+  });
+  return bad;
+}
+
+// A command the sender's reader passes on whole must be one command to a cutter too: one that
+// holds another (a pen move after a command's parameters, a mnemonic after a line break) would
+// go to the cutter out of the transforms' reach. Empty when each is one, else the command.
+std::string CommandHoldingAnother(std::string_view job) {
+  std::vector<JobLine> lines;
+  std::vector<Element> drawing;
+  ReadDrawing(job, lines, drawing);
+  for (const Element& element : drawing) {
+    if (element.kind != Element::Kind::kCommand || element.command.empty() ||
+        element.command[0] == '\x1b') {
+      continue;
+    }
+    size_t count = 0;
+    ForEachCutterCommand(element.command, [&](const std::string&, const std::string&) { ++count; });
+    if (count > 1) return element.command;
   }
   return {};
 }
@@ -249,6 +287,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (const std::string bad = BadPenMove(received); !bad.empty()) {
       Finding("a pen move the cutter cannot take: " + bad, job, received);
+    }
+    if (const std::string held = CommandHoldingAnother(job); !held.empty()) {
+      Finding("a command passed on whole that a cutter reads as more than one: " + held, job,
+              received);
     }
     // Copies repeat the job's commands with its drawing, each after a DT back to the default
     // terminator when the job chooses one.
