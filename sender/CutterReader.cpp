@@ -9,7 +9,10 @@
 // Separators are commas and white space, and a sign starts the next number by itself.
 //
 // A label (LB, and BL, WD) runs up to the label terminator, ETX (0x03) unless DT chose another:
-// a ";" inside it is text. Everything else that is not a pen move passes through in place. The
+// a ";" inside it is text. Everything else that is not a pen move passes through in place, each
+// command ended where a cutter ends it: at ";" or where the next command's two letters begin
+// (pen moves and arcs, whose numbers the sender reads, run to ";"). What a cutter would read its
+// own way (bytes that start no command, a DT or SM choice cutters differ on) is refused. The
 // polygon buffer (PM0 ... PM2, then EP or FP) holds pen moves read like any other: its edge is
 // those moves, transformed with the rest.
 #include <algorithm>
