@@ -228,9 +228,16 @@ std::string CommandHoldingAnother(std::string_view job) {
         element.command[0] == '\x1b') {
       continue;
     }
+    // A label is one command up to the terminator that stood before it, which its text read
+    // alone does not know: BadPenMove reads the labels in their place.
     size_t count = 0;
-    ForEachCutterCommand(element.command, [&](const std::string&, const std::string&) { ++count; });
-    if (count > 1) return element.command;
+    bool label = false;
+    ForEachCutterCommand(element.command, [&](const std::string& head, const std::string&) {
+      label =
+          label || (count == 0 && (head.empty() || head == "LB" || head == "BL" || head == "WD"));
+      ++count;
+    });
+    if (count > 1 && !label) return element.command;
   }
   return {};
 }
