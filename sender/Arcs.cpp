@@ -21,11 +21,12 @@ std::vector<Point> Chords(Point from, Point centre, double degrees, double toler
   const double step = tolerance >= radius
                           ? std::numbers::pi / 2
                           : std::min(std::numbers::pi / 2, 2 * std::acos(1 - tolerance / radius));
-  // Clamped as a double: a sweep of billions of degrees has more chords than an int holds.
-  const int count = radius == 0
-                        ? 1
-                        : static_cast<int>(std::clamp(std::ceil(std::abs(turn) / step), 1.0,
-                                                      static_cast<double>(kMostChordsPerArc)));
+  // Clamped as a double: a sweep of billions of degrees, or a radius so far beyond the
+  // tolerance that the step is 0, asks for more chords than an int holds (0 / 0 for none).
+  const double wanted = std::ceil(std::abs(turn) / step);
+  const int count = radius == 0 || !(wanted > 1)                      ? 1
+                    : wanted < static_cast<double>(kMostChordsPerArc) ? static_cast<int>(wanted)
+                                                                      : kMostChordsPerArc;
   std::vector<Point> points;
   points.reserve(static_cast<size_t>(count));
   for (int k = 1; k <= count; ++k) {

@@ -9,7 +9,10 @@
 // Separators are commas and white space, and a sign starts the next number by itself.
 //
 // A label (LB, and BL, WD) runs up to the label terminator, ETX (0x03) unless DT chose another:
-// a ";" inside it is text. Everything else that is not a pen move passes through in place. The
+// a ";" inside it is text. Everything else that is not a pen move passes through in place, each
+// command ended where a cutter ends it: at ";" or where the next command's two letters begin
+// (pen moves and arcs, whose numbers the sender reads, run to ";"). What a cutter would read its
+// own way (bytes that start no command, a DT or SM choice cutters differ on) is refused. The
 // polygon buffer (PM0 ... PM2, then EP or FP) holds pen moves read like any other: its edge is
 // those moves, transformed with the rest.
 #include <algorithm>
@@ -33,14 +36,24 @@ constexpr double kFarthest = 0x1p63;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// A command as the user can find it in the file: its first bytes.
+// A command as the user can find it in the file: its first bytes, a control byte (a NUL would
+// end the message where it is shown) as \xNN.
 std::string Quoted(std::string_view command) {
   constexpr size_t kShown = 40;
   std::string text(1, '"');
   for (char c : command.substr(0, kShown)) {
-    if (c != '\r' && c != '\n') text.push_back(c);
+    if (c == '\r' || c == '\n') continue;
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      text += "\\x";
+      text.push_back("0123456789abcdef"[byte >> 4]);
+      text.push_back("0123456789abcdef"[byte & 15]);
+    } else {
+      text.push_back(c);
+    }
   }
   if (command.size() > kShown) text.append("...");
   text.push_back('"');
@@ -96,6 +109,51 @@ bool IsUpperMnemonic(std::string_view two) {
   return two.size() == 2 && two[0] >= 'A' && two[0] <= 'Z' && two[1] >= 'A' && two[1] <= 'Z';
 }
 
+// The commands whose numbers the sender reads and writes anew: their parameters run to ";", and
+// anything in them that is no number is refused.
+bool IsReadMove(std::string_view head) {
+  static constexpr std::string_view kHeads[] = {"PU", "PD", "PA", "PR", "AA", "AR", "CI"};
+  return std::find(std::begin(kHeads), std::end(kHeads), head) != std::end(kHeads);
+}
+
+// Where the parameters of a command the sender passes on end, as a cutter ends them: at ";", at
+// the next command's first letter (a quoted string's letters aside) or at an escape sequence.
+// npos when the text ends first.
+size_t ParametersEnd(std::string_view text, size_t from) {
+  bool quoted = false;
+  for (size_t at = from; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (c == ';' || c == kEscape || IsLetter(c))) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// DT's mode after its terminator: nothing, or 0 or 1 after a comma, white space around. Where it
+// ends (at ";" or the next command's letter, or npos when the text ends first), or nullopt for
+// anything else, which cutters read each their own way.
+std::optional<size_t> TerminatorModeEnd(std::string_view text, size_t from) {
+  size_t at = from;
+  const auto skipBlanks = [&] {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+  };
+  skipBlanks();
+  if (at < text.size() && text[at] == ',') {
+    ++at;
+    skipBlanks();
+    if (at >= text.size()) return std::string_view::npos;
+    if (text[at] != '0' && text[at] != '1') return std::nullopt;
+    ++at;
+    skipBlanks();
+  }
+  if (at >= text.size()) return std::string_view::npos;
+  if (text[at] == ';' || IsLetter(text[at])) return at;
+  return std::nullopt;
+}
+
 class Reader {
  public:
   Reader(std::vector<JobLine>& lines, std::vector<Element>& drawing)
@@ -122,6 +180,12 @@ class Reader {
       }
       std::string upper;
       for (char c : head) upper.push_back(Upper(c));
+      if (head.size() < 2 || !IsLetter(head[0]) || !IsLetter(head[1])) {
+        // A last command cut short is never used; the caller refuses such a file.
+        if (text.find(';', at) == std::string_view::npos) return;
+        throw DrawingProblem("bytes that are no command, where a cutter reads them its own way: " +
+                             Quoted(text.substr(at)));
+      }
       if (upper == "LB" || upper == "BL" || upper == "WD") {
         const size_t end = text.find(terminator_, after);
         if (end == std::string_view::npos) {
@@ -134,19 +198,35 @@ class Reader {
         continue;
       }
       if (upper == "DT" && after < text.size() && text[after] != ';') {
-        // The character after DT is the new terminator, even a CR; a mode may follow up to ";".
+        // The character after DT is the new terminator, even a letter; its mode may follow. A
+        // terminator no cutter takes (NUL, ESC), a line break (which cutters that drop line
+        // breaks read as DT alone) or a mode that is neither 0 nor 1 would leave the labels after
+        // it read differently from cutter to cutter.
         const char terminator = text[after];
-        size_t end = after + 1;
-        const size_t semicolon = text.find(';', end);
-        if (semicolon == std::string_view::npos) return;
-        if (std::all_of(text.begin() + static_cast<std::ptrdiff_t>(end),
-                        text.begin() + static_cast<std::ptrdiff_t>(semicolon),
-                        [](char c) { return IsDigit(c) || c == ',' || IsBlank(c); })) {
-          end = semicolon;
+        const std::optional<size_t> end = TerminatorModeEnd(text, after + 1);
+        if (end == std::string_view::npos) return;
+        if (!end || terminator == '\0' || terminator == '\r' || terminator == '\n' ||
+            terminator == kEscape) {
+          throw DrawingProblem("a label terminator that cutters read each their own way: " +
+                               Quoted(text.substr(at)));
         }
         terminator_ = terminator;
-        Pass(Element::Command(std::string(text.substr(at, end - at))));
-        at = end;
+        Pass(Element::Command(std::string(text.substr(at, *end - at))));
+        at = *end;
+        continue;
+      }
+      if (upper == "SM" && after < text.size() && text[after] != ';') {
+        // The character after SM is the symbol drawn at each point, even a letter; one that is
+        // no printing character cutters read each their own way.
+        if (after + 1 >= text.size()) return;
+        const char symbol = text[after];
+        const char next = text[after + 1];
+        if (symbol <= ' ' || symbol > '~' || (next != ';' && !IsLetter(next))) {
+          throw DrawingProblem("a symbol mode whose symbol cutters read each their own way: " +
+                               Quoted(text.substr(at)));
+        }
+        Command(upper, std::string(text.substr(at, after + 1 - at)));
+        at = next == ';' ? after + 2 : after + 1;
         continue;
       }
       if (IsUpperMnemonic(head) && after + 1 < text.size() &&
@@ -156,7 +236,13 @@ class Reader {
         at = after;
         continue;
       }
-      const size_t end = text.find(';', after);
+      // A command the sender passes on ends where a cutter ends it, so that one hidden in its
+      // parameters ("SP1PU0,0;") is read as the cutter will read it.
+      const bool passed = !IsReadMove(upper);
+      const size_t end = passed ? ParametersEnd(text, after) : text.find(';', after);
+      if (end == std::string_view::npos && passed && text.find(';', after) != end) {
+        throw DrawingProblem("a quoted string without its end: " + Quoted(text.substr(at)));
+      }
       if (end == std::string_view::npos) {
         // A last command without its ";" is never used, unless it is whole by itself.
         std::string_view rest = text.substr(at);
@@ -169,7 +255,7 @@ class Reader {
       for (char c : text.substr(at, end - at)) {
         if (c != '\r' && c != '\n') command.push_back(c);
       }
-      at = end + 1;
+      at = text[end] == ';' ? end + 1 : end;  // a letter or an escape starts the next command
       Command(upper, std::move(command));
     }
   }

@@ -126,6 +126,31 @@ TEST(SenderReading, PenStateAndPlotModeCarryAcrossCommandsAsACutterReadsThem) {
   for (const Case& c : cases) EXPECT_EQ(Describe(c.text), c.elements) << c.name;
 }
 
+// A cutter ends a command at ";" or where the next command's two letters begin, whatever the
+// commands and their case; a command hidden so in another's parameters is read for what it is.
+TEST(SenderReading, CommandsEndWhereACutterEndsThem) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::string_view elements;
+  };
+  const Case cases[] = {
+      {"a pen move after a command's parameters", "PU0,0;VS10PD100,0;",
+       "T:0,0\nC:VS10\nS:0,0 100,0\n"},
+      {"a line break between two commands, dropped", "PU0,0;IN\nSP1;", "T:0,0\nC:IN\nC:SP1\n"},
+      {"the toolbar's line after another command", "IN\r\nSB0;\r\n", "L:SB0;\nC:IN\n"},
+      {"lower case", "sp1pu5,5;", "C:sp1\nT:5,5\n"},
+      {"IN hidden so sets the label terminator back", "DT#;SP1IN;LBa;b\x03;",
+       "C:DT#\nC:SP1\nC:IN\nC:LBa;b\x03\n"},
+      {"DT ended by the next command", "DT#PU1,1;LBx#;", "C:DT#\nT:1,1\nC:LBx#\n"},
+      {"SM's symbol is a character, even a letter", "SMA;PU1,1;SM*PD2,2;",
+       "C:SMA\nT:1,1\nC:SM*\nS:1,1 2,2\n"},
+      {"a quoted string's letters are its own", "CO\"PD1,1\";PU2,2;", "C:CO\"PD1,1\"\nT:2,2\n"},
+      {"an escape sequence ends a command", "SP1\x1b.Y;", "C:SP1\nC:\x1b.Y\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Describe(c.text), c.elements) << c.name;
+}
+
 TEST(SenderReading, DrawingsTheSenderCannotCarryAreNamedByTheirCommand) {
   struct Case {
     std::string_view text;
@@ -142,6 +167,21 @@ TEST(SenderReading, DrawingsTheSenderCannotCarryAreNamedByTheirCommand) {
       {"PU0,0;LBtext\x03;PD5,5;", "where a label left the pen"},
       {"PU0,0;PE<=_;", "a command whose path the sender does not follow: \"PE<=_\""},
       {"PU0,0;AA5,5;", "an arc needs a centre and an angle"},
+      // What a cutter makes of these is its own: bytes before a command's letters, a pen move
+      // cut by bytes that are no number, a label terminator no cutter takes or a mode that is
+      // neither 0 nor 1, a symbol that is no printing character.
+      {std::string_view("PU0,0;\x00PD5,5;", 13),
+       "bytes that are no command, where a cutter reads them its own way: "
+       "\"\\x00PD5,5;\""},
+      {"PU0,0;5,5PD1,1;", "bytes that are no command"},
+      {"PU0,0;PD1,1\x07,2;", "parameters are not numbers: \"PD1,1\\x07,2\""},
+      {"PU0,0;PU2a;", "parameters are not numbers: \"PU2a\""},
+      {"DT\n;LBa\n;", "a label terminator that cutters read each their own way"},
+      {"DT\r;LBa\r;", "a label terminator that cutters read each their own way"},
+      {"DT#5;LBa#;", "a label terminator that cutters read each their own way: \"DT#5;"},
+      {"DT4,\x9f;LBa4;", "a label terminator that cutters read each their own way"},
+      {"SM\nA;PU0,0;", "a symbol mode whose symbol cutters read each their own way"},
+      {"CO\"PD1,1;PU2,2;", "a quoted string without its end"},
   };
   for (const Case& c : cases) {
     const std::string problem = JobTextProblem(c.text);
@@ -480,6 +520,16 @@ TEST(SenderTransforms, ArcsAndLabelsPassThroughAsTheyStandWhenNoTransformIsOn) {
        "PU5,5;LBx\x03;PU5,5;PD6,6;IN;PU0,0;PD1,1;", "PU5,5;LBx\x03;PU5,5;PD6,6;IN;PU0,0;PD1,1;PU;"},
   };
   for (const Case& c : cases) EXPECT_EQ(AllBytes(JobOf(c.job), {}), c.sent) << c.name;
+}
+
+// A pen move that follows another command without ";" is turned with the rest, and the command
+// before it is sent with a ";" of its own, which the cutter reads as the letters that ended it.
+TEST(SenderTransforms, APenMoveEndingAnotherCommandIsTransformed) {
+  SendOptions rotate;
+  rotate.rotate = true;
+  EXPECT_EQ(AllBytes(JobOf("PU0,0;PD100,0;VS10PD100,100;"), rotate),
+            "PU100,0;PD100,100;VS10;PD0,100;PU;");
+  EXPECT_EQ(AllBytes(JobOf("PU0,0;SP1PD100,0;"), {}), "PU0,0;SP1;PD100,0;PU;");
 }
 
 TEST(SenderTransforms, RelativeAndDecimalDrawingsAreTransformedAsTheSameAbsoluteOne) {

@@ -62,9 +62,12 @@ struct World {
 };
 
 [[noreturn]] void Finding(const std::string& what, std::string_view job, std::string_view sent) {
-  std::fprintf(stderr, "%s\njob (%zu bytes):\n%.*s\nsent (%zu bytes):\n%.*s\n", what.c_str(),
-               job.size(), static_cast<int>(std::min<size_t>(job.size(), 2000)), job.data(),
-               sent.size(), static_cast<int>(std::min<size_t>(sent.size(), 2000)), sent.data());
+  // Written as bytes, so that a NUL in either does not end what is shown.
+  std::fprintf(stderr, "%s\njob (%zu bytes):\n", what.c_str(), job.size());
+  std::fwrite(job.data(), 1, std::min<size_t>(job.size(), 2000), stderr);
+  std::fprintf(stderr, "\nsent (%zu bytes):\n", sent.size());
+  std::fwrite(sent.data(), 1, std::min<size_t>(sent.size(), 2000), stderr);
+  std::fputc('\n', stderr);
   std::abort();
 }
 
@@ -124,57 +127,117 @@ bool IsWholeInt32(std::string_view number) {
   return value >= INT32_MIN && value <= INT32_MAX;
 }
 
-// Read on its own, as a cutter would: each command up to ";", CR and LF aside, a label up to
-// its terminator (ETX, or what DT chose); in every PU, PD and PA each coordinate must be a whole
-// 32-bit number, in pairs, separated by commas or spaces. Empty when it is so, else the command
-// at fault.
-std::string BadPenMove(std::string_view sent) {
+// Reads on its own, as a cutter would: each command's two letters (CR and LF dropped between
+// them), its parameters up to ";" or the next command's first letter, a label (LB, BL, WD) up to
+// its terminator (ETX, or what DT chose, until IN, DF or DT alone set ETX again), SM's symbol.
+// Calls visit(head, parameters) for each command, CR and LF dropped; a label without its
+// terminator ends the reading with "" as the head and the rest as parameters. What starts with
+// no two letters (an escape sequence the job holds) is passed over up to its ";".
+template <class Visit>
+void ForEachCutterCommand(std::string_view text, Visit visit) {
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const auto isBlank = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
   size_t start = 0;
   char terminator = '\x03';
-  while (start < sent.size()) {
-    while (start < sent.size() && (sent[start] == ' ' || sent[start] == '\r' ||
-                                   sent[start] == '\n' || sent[start] == '\t')) {
-      ++start;
+  while (start < text.size()) {
+    while (start < text.size() && (isBlank(text[start]) || text[start] == ';')) ++start;
+    if (start >= text.size()) break;
+    std::string head;
+    size_t after = start;
+    while (after < text.size() && head.size() < 2 && text[after] != ';') {
+      if (text[after] != '\r' && text[after] != '\n') head.push_back(text[after] & ~0x20);
+      ++after;
     }
-    const std::string_view rest = sent.substr(start);
-    const auto head = [&](const char* two) {
-      return rest.size() >= 2 && (rest[0] & ~0x20) == two[0] && (rest[1] & ~0x20) == two[1];
-    };
-    if (head("LB")) {
-      const size_t end = sent.find(terminator, start + 2);
-      if (end == std::string_view::npos) return std::string(rest);
+    if (head.size() < 2 || !isLetter(head[0]) || !isLetter(head[1])) {
+      const size_t end = text.find(';', start);
+      start = end == std::string_view::npos ? text.size() : end + 1;
+      continue;
+    }
+    if (head == "LB" || head == "BL" || head == "WD") {
+      const size_t end = text.find(terminator, after);
+      if (end == std::string_view::npos) {
+        visit(std::string(), std::string(text.substr(start)));
+        return;
+      }
+      visit(head, std::string(text.substr(after, end - after)));
       start = end + 1;
       continue;
     }
-    if (head("DT")) {
-      terminator = rest.size() > 2 && rest[2] != ';' ? rest[2] : '\x03';
-      start += rest.size() > 2 && rest[2] != ';' ? 3 : 2;
+    if ((head == "DT" || head == "SM") && after < text.size() && text[after] != ';') {
+      if (head == "DT") terminator = text[after];
+      start = after + 1;
+      // DT's mode, up to ";" or the next command.
+      while (head == "DT" && start < text.size() && text[start] != ';' && !isLetter(text[start])) {
+        ++start;
+      }
+      visit(head, std::string(text.substr(after, start - after)));
       continue;
     }
-    size_t end = sent.find(';', start);
-    if (end == std::string_view::npos) end = sent.size();
-    std::string command;
-    for (const char c : sent.substr(start, end - start)) {
-      if (c != '\r' && c != '\n') command.push_back(c);
+    bool quoted = false;
+    size_t end = after;
+    for (; end < text.size(); ++end) {
+      if (text[end] == '"') quoted = !quoted;
+      if (!quoted && (text[end] == ';' || isLetter(text[end]))) break;
     }
-    start = end + 1;
-    if (command.size() < 2 || command[0] != 'P' ||
-        (command[1] != 'U' && command[1] != 'D' && command[1] != 'A')) {
-      continue;
+    std::string list;
+    for (const char c : text.substr(after, end - after)) {
+      if (c != '\r' && c != '\n') list.push_back(c);
     }
-    const std::string_view list = std::string_view(command).substr(2);
-    if (list.empty()) continue;
+    start = end < text.size() && text[end] == ';' ? end + 1 : end;
+    if (head == "IN" || head == "DF" || head == "DT") terminator = '\x03';
+    visit(head, list);
+  }
+}
+
+// In every PU, PD and PA of what was sent, each coordinate must be a whole 32-bit number, in
+// pairs, separated by commas or spaces. Empty when it is so, else the command at fault.
+std::string BadPenMove(std::string_view sent) {
+  std::string bad;
+  ForEachCutterCommand(sent, [&](const std::string& head, const std::string& list) {
+    if (!bad.empty()) return;
+    if (head.empty()) bad = list;  // a label the cutter reads on to the end
+    if (head != "PU" && head != "PD" && head != "PA") return;
+    if (list.empty()) return;
     size_t count = 0;
     size_t from = 0;
     while (true) {
       const size_t next = list.find_first_of(", ", from);
-      const std::string_view number = list.substr(from, next - from);
-      if (!IsWholeInt32(number)) return command;
+      const std::string_view number = std::string_view(list).substr(from, next - from);
+      if (!IsWholeInt32(number)) {
+        bad = head + list;
+        return;
+      }
       ++count;
-      if (next == std::string_view::npos) break;
+      if (next == std::string::npos) break;
       from = next + 1;
     }
-    if (count % 2 != 0) return command;
+    if (count % 2 != 0) bad = head + list;
+  });
+  return bad;
+}
+
+// A command the sender's reader passes on whole must be one command to a cutter too: one that
+// holds another (a pen move after a command's parameters, a mnemonic after a line break) would
+// go to the cutter out of the transforms' reach. Empty when each is one, else the command.
+std::string CommandHoldingAnother(std::string_view job) {
+  std::vector<JobLine> lines;
+  std::vector<Element> drawing;
+  ReadDrawing(job, lines, drawing);
+  for (const Element& element : drawing) {
+    if (element.kind != Element::Kind::kCommand || element.command.empty() ||
+        element.command[0] == '\x1b') {
+      continue;
+    }
+    // A label is one command up to the terminator that stood before it, which its text read
+    // alone does not know: BadPenMove reads the labels in their place.
+    size_t count = 0;
+    bool label = false;
+    ForEachCutterCommand(element.command, [&](const std::string& head, const std::string&) {
+      label =
+          label || (count == 0 && (head.empty() || head == "LB" || head == "BL" || head == "WD"));
+      ++count;
+    });
+    if (count > 1 && !label) return element.command;
   }
   return {};
 }
@@ -231,6 +294,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (const std::string bad = BadPenMove(received); !bad.empty()) {
       Finding("a pen move the cutter cannot take: " + bad, job, received);
+    }
+    if (const std::string held = CommandHoldingAnother(job); !held.empty()) {
+      Finding("a command passed on whole that a cutter reads as more than one: " + held, job,
+              received);
     }
     // Copies repeat the job's commands with its drawing, each after a DT back to the default
     // terminator when the job chooses one.
