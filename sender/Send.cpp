@@ -71,6 +71,16 @@ void JobBytes::SentUpTo(size_t at) {
   window_.stops.erase(window_.stops.begin(), keep);
 }
 
+namespace {
+
+// The bytes are made again as the line takes them, by the same steps as when they were counted;
+// should they ever come out otherwise, the part stops there, never counted as sent short or long.
+RunTimeError BytesOtherThanPlanned() {
+  return RunTimeError(51, "the job's bytes came out otherwise than planned; the part stopped there");
+}
+
+}  // namespace
+
 LineSend::LineSend(JobBytes& parts, Transport& transport) : parts_(parts), transport_(transport) {
   for (size_t k = 0; k < parts_.Measured(); ++k) report_.bytesTotal += parts_.Size(k);
 }
@@ -105,6 +115,7 @@ SendOutcome LineSend::SendPart(size_t index, CancelToken& cancel, const SendProg
         return report_.outcome;
       }
       const size_t until = parts_.PieceEnd(at, kPieceBytes);
+      if (until <= at || until > size) throw BytesOtherThanPlanned();
       const uint64_t before = transport_.BytesTaken();
       size_t taken = 0;
       try {
@@ -126,6 +137,7 @@ SendOutcome LineSend::SendPart(size_t index, CancelToken& cancel, const SendProg
       }
       parts_.SentUpTo(at);
     }
+    if (!parts_.EndsAsMeasured(index)) throw BytesOtherThanPlanned();
     ++report_.partsSent;
     Deliver(&cancel);
   } catch (const RunTimeError& failure) {

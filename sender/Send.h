@@ -70,6 +70,8 @@ class JobBytes {
   size_t StopFrom(size_t at);
   // The bytes before `at` went: the window may let them go.
   void SentUpTo(size_t at);
+  // Once a part went up to its measured size: whether it ends there, as measured.
+  bool EndsAsMeasured(size_t part) { return !MakeMore() && window_.End() == sizes_[part]; }
 
  private:
   bool MakeMore();

@@ -473,6 +473,26 @@ TEST(SenderTransforms, ALargeJobIsMadeAgainAsItGoesByteForByteAsPlannedWhole) {
   }
 }
 
+TEST(SenderTransforms, APartMadeOtherwiseThanCountedIsNeverCountedAsSent) {
+  // The bytes are counted once and made again as the line takes them; should the two ever
+  // differ, the part fails where they part and is neither counted as sent nor delivered.
+  for (const std::string_view grown : {"PU0,0;PD400,0;PU0,800;PD400,800;", "PU0,0;"}) {
+    SCOPED_TRACE(grown);
+    Job job = JobOf("PU0,0;PD400,0;");
+    JobBytes bytes;
+    bytes.Measure(job, {});
+    job.parts.front() = JobOf(grown).parts.front();
+    MemoryTransport line;
+    line.confirmEachPart = true;
+    LineSend send(bytes, line);
+    CancelToken cancel;
+    EXPECT_EQ(send.SendPart(0, cancel, {}), SendOutcome::kFailed);
+    const SendReport report = send.End(&cancel);
+    EXPECT_EQ(report.partsSent, 0);
+    EXPECT_EQ(report.partsDelivered, 0);
+  }
+}
+
 TEST(SenderTransforms, EveryStopEndsACommandOrAWholePair) {
   SendOptions options;
   options.knifeOffsetMm = 0.25;
