@@ -12,8 +12,8 @@
 // a ";" inside it is text. Everything else that is not a pen move passes through in place, each
 // command ended where a cutter ends it: at ";" or where the next command's two letters begin
 // (pen moves and arcs, whose numbers the sender reads, run to ";"). What a cutter would read its
-// own way (bytes that start no command, a DT or SM choice cutters differ on) is refused. The
-// polygon buffer (PM0 ... PM2, then EP or FP) holds pen moves read like any other: its edge is
+// own way (bytes that start no command, a DT or SM choice cutters differ on, an escape sequence
+// whose parameters are more than numbers or that never ends) is refused. The polygon buffer (PM0 ... PM2, then EP or FP) holds pen moves read like any other: its edge is
 // those moves, transformed with the rest.
 #include <algorithm>
 #include <charconv>
@@ -79,12 +79,15 @@ bool MovesUnread(std::string_view head) {
 
 // A device-control sequence (ESC . letter, with parameters up to ":" for the letters that take
 // them) or a printer's language switch (ESC % digits letter, ESC E) stands outside the commands: a
-// ";" among its parameters is its own. Where it ends, or npos when the text ends first.
+// ";" among its parameters is its own.
 bool IsLetterAfterO(char c) {
   return std::string_view("ACDEFGHILOPSTW").find(c) != std::string_view::npos;
 }
 
-size_t EscapeEnd(std::string_view text, size_t at) {
+// Where an escape sequence ends, npos when the text ends first, or nullopt when its parameters
+// hold more than numbers and ";": a cutter ends such a sequence its own way, at the first byte it
+// does not take or at the next ":" however far on, commands and labels and all.
+std::optional<size_t> EscapeEnd(std::string_view text, size_t at) {
   if (at + 1 >= text.size()) return std::string_view::npos;
   const char kind = text[at + 1];
   if (kind == 'E') return at + 2;
@@ -96,8 +99,11 @@ size_t EscapeEnd(std::string_view text, size_t at) {
   if (kind != '.' || at + 2 >= text.size()) return at + 1;  // an ESC on its own
   const std::string_view withParameters = "@HIMNST";
   if (withParameters.find(text[at + 2]) == std::string_view::npos) return at + 3;
-  const size_t colon = text.find(':', at + 3);
-  return colon == std::string_view::npos ? colon : colon + 1;
+  for (size_t end = at + 3; end < text.size(); ++end) {
+    if (text[end] == ':') return end + 1;
+    if (!IsDigit(text[end]) && text[end] != ';') return std::nullopt;
+  }
+  return std::string_view::npos;
 }
 
 // The output commands, which take no parameters and only ask the cutter for an answer.
@@ -165,10 +171,15 @@ class Reader {
       while (at < text.size() && (IsBlank(text[at]) || text[at] == ';')) ++at;
       if (at >= text.size()) return;
       if (text[at] == kEscape) {
-        const size_t end = EscapeEnd(text, at);
-        if (end == std::string_view::npos) return;  // never used
-        Pass(Element::Command(std::string(text.substr(at, end - at))));
-        at = end;
+        const std::optional<size_t> end = EscapeEnd(text, at);
+        if (!end || *end == std::string_view::npos) {
+          // One cut short at the end of the file is never used; the caller refuses such a file.
+          if (end && text.find(';', at) == std::string_view::npos) return;
+          throw DrawingProblem("an escape sequence that cutters end each their own way: " +
+                               Quoted(text.substr(at)));
+        }
+        Pass(Element::Command(std::string(text.substr(at, *end - at))));
+        at = *end;
         continue;
       }
       // The two letters of the command, CR and LF dropped between them as anywhere.
@@ -498,10 +509,10 @@ bool IsWholeWithoutSemicolon(std::string_view tail) {
   while (at < tail.size() && IsBlank(tail[at])) ++at;
   if (at == tail.size()) return false;
   if (tail[at] == kEscape) {
-    const size_t end = EscapeEnd(tail, at);
-    if (end == std::string_view::npos) return false;
-    return std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(end), tail.end(), IsBlank) ||
-           IsWholeWithoutSemicolon(tail.substr(end));
+    const std::optional<size_t> end = EscapeEnd(tail, at);
+    if (!end || *end == std::string_view::npos) return false;
+    return std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(*end), tail.end(), IsBlank) ||
+           IsWholeWithoutSemicolon(tail.substr(*end));
   }
   std::string_view rest = tail.substr(at);
   while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);

@@ -147,6 +147,8 @@ TEST(SenderReading, CommandsEndWhereACutterEndsThem) {
        "C:SMA\nT:1,1\nC:SM*\nS:1,1 2,2\n"},
       {"a quoted string's letters are its own", "CO\"PD1,1\";PU2,2;", "C:CO\"PD1,1\"\nT:2,2\n"},
       {"an escape sequence ends a command", "SP1\x1b.Y;", "C:SP1\nC:\x1b.Y\n"},
+      {"an escape sequence's parameters run to \":\", a \";\" among them its own",
+       "\x1b.I81;;17:PU1,1;", "C:\x1b.I81;;17:\nT:1,1\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Describe(c.text), c.elements) << c.name;
 }
@@ -182,6 +184,12 @@ TEST(SenderReading, DrawingsTheSenderCannotCarryAreNamedByTheirCommand) {
       {"DT4,\x9f;LBa4;", "a label terminator that cutters read each their own way"},
       {"SM\nA;PU0,0;", "a symbol mode whose symbol cutters read each their own way"},
       {"CO\"PD1,1;PU2,2;", "a quoted string without its end"},
+      // An escape sequence whose parameters hold more than numbers, or that never ends, runs to
+      // the first byte a cutter does not take or to the next ":", whatever lies between.
+      {"\x1b.I;BL:;", "an escape sequence that cutters end each their own way: \"\\x1b.I;BL:;\""},
+      {"PU0,0;\x1b.H81;PD1,1;", "an escape sequence that cutters end each their own way"},
+      {"PU0,0;\x1b.M5\x1b.Y:;", "an escape sequence that cutters end each their own way"},
+      {"PU0,0;\x1b.I81;", "an escape sequence that cutters end each their own way"},
   };
   for (const Case& c : cases) {
     const std::string problem = JobTextProblem(c.text);

@@ -131,8 +131,12 @@ bool IsWholeInt32(std::string_view number) {
 // them), its parameters up to ";" or the next command's first letter, a label (LB, BL, WD) up to
 // its terminator (ETX, or what DT chose, until IN, DF or DT alone set ETX again), SM's symbol.
 // Calls visit(head, parameters) for each command, CR and LF dropped; a label without its
-// terminator ends the reading with "" as the head and the rest as parameters. What starts with
-// no two letters (an escape sequence the job holds) is passed over up to its ";".
+// terminator ends the reading with "" as the head and the rest as parameters. An escape sequence
+// is passed over as a cutter's device control reads it: ESC E, ESC % digits and a letter, ESC .
+// and a letter, the letters @HIMNST with parameters up to ":", a ";" among them its own; one
+// whose parameters are more than numbers, or that never ends, each cutter ends its own way, and
+// ends the reading as a label without its terminator does. What else starts with no two letters
+// is passed over up to its ";".
 template <class Visit>
 void ForEachCutterCommand(std::string_view text, Visit visit) {
   const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
@@ -142,6 +146,29 @@ void ForEachCutterCommand(std::string_view text, Visit visit) {
   while (start < text.size()) {
     while (start < text.size() && (isBlank(text[start]) || text[start] == ';')) ++start;
     if (start >= text.size()) break;
+    if (text[start] == '\x1b') {
+      size_t end = start + 1;
+      if (end < text.size() && text[end] == 'E') {
+        ++end;
+      } else if (end < text.size() && text[end] == '%') {
+        end = text.find_first_not_of("0123456789-", end + 1);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+      } else if (end < text.size() && text[end] == '.') {
+        end += 2;
+        if (end <= text.size() &&
+            std::string_view("@HIMNST").find(text[end - 1]) != std::string_view::npos) {
+          const size_t colon = text.find(':', end);
+          const size_t numbersEnd = text.find_first_not_of("0123456789;", end);
+          if (colon == std::string_view::npos || numbersEnd != colon) {
+            visit(std::string(), std::string(text.substr(start)));
+            return;
+          }
+          end = colon + 1;
+        }
+      }
+      start = std::min(end, text.size());
+      continue;
+    }
     std::string head;
     size_t after = start;
     while (after < text.size() && head.size() < 2 && text[after] != ';') {
@@ -195,7 +222,7 @@ std::string BadPenMove(std::string_view sent) {
   std::string bad;
   ForEachCutterCommand(sent, [&](const std::string& head, const std::string& list) {
     if (!bad.empty()) return;
-    if (head.empty()) bad = list;  // a label the cutter reads on to the end
+    if (head.empty()) bad = list;  // a label or an escape the cutter reads on to the end
     if (head != "PU" && head != "PD" && head != "PA") return;
     if (list.empty()) return;
     size_t count = 0;
