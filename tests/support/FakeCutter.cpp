@@ -107,6 +107,14 @@ void FakeCutter::Run() {
       xonSent_ = true;
     }
     if (behaviour_.kind == Behaviour::Kind::kDrop && got >= behaviour_.after && sawSender) {
+      if (line_ == Line::kTcp) {
+        // Gone at once, as a cutter switched off: a reset, not an orderly end the sender could
+        // go on writing into until our window is full.
+        const linger reset{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(fd_);
+        fd_ = -1;
+      }
       break;
     }
     if (behaviour_.kind == Behaviour::Kind::kStall && got >= behaviour_.after && sawSender) {
