@@ -142,39 +142,35 @@ class BladeTrack {
 
   Point Travel(Point to) {
     holder_ = OnGrid(to);
-    from_.reset();
     return holder_;
   }
 
   // The pen goes down with the tip on target, the blade pointing the way it was left: the grid
   // point nearest the holder's place for that is the one that puts the tip nearest.
-  Point PenDownAt(Point target) {
-    Travel({target.x + r_ * o_.x, target.y + r_ * o_.y});
-    from_ = target;
-    return holder_;
-  }
+  Point PenDownAt(Point target) { return Travel({target.x + r_ * o_.x, target.y + r_ * o_.y}); }
 
   // The cutter turns the blade along d itself as the pen goes down.
   void TurnedBy(Direction d) { o_ = d; }
   // After the alignment cut the blade lies along d, whatever it pointed before.
   void AlignedAlong(Direction d) { o_ = d; }
 
-  // The grid point near ideal whose pull keeps the tip closest to the drawing on its way to this
-  // target and, followed on towards the next ideal point (a choice that only shows on the next
-  // move), on from this target.
+  // The grid point near ideal whose pull brings the tip closest to this target and, followed on
+  // towards the next ideal point (a choice that only shows on the next move), keeps it closest
+  // to the path on from this target all along the first few r, not only where it stops: a grid
+  // point can swing the blade so that the tip strays in between.
   Point DragTo(Point ideal, Point target, const Point* nextIdeal, const Point* nextTarget) {
-    const Point from = from_ ? *from_ : target;
     Point best{};
     double bestError = INFINITY;
     ForCandidates(ideal, [&](Point c) {
       Direction o = o_;
-      double error = WorstPull(holder_, c, o, from, target, true, bestError);
+      Pull(holder_, c, o);
+      double error = Length(Tip(c, o), target);
       if (nextIdeal && error < bestError) {
         const double ahead = std::min(Length(c, *nextIdeal), kSettle * r_);
         if (ahead > 0) {
           const Direction along = Along(c, *nextIdeal);
           const Point stop{c.x + along.x * ahead, c.y + along.y * ahead};
-          error = std::max(error, WorstPull(c, stop, o, target, *nextTarget, false, bestError));
+          error = std::max(error, WorstPull(c, stop, o, target, *nextTarget, bestError));
         }
       }
       if (error < bestError) {
@@ -184,7 +180,6 @@ class BladeTrack {
     });
     Pull(holder_, best, o_);
     holder_ = best;
-    from_ = target;
     return best;
   }
 
@@ -194,8 +189,8 @@ class BladeTrack {
   // Along a straight run the tip settles on the holder's line within a few r (its angle to it
   // falls by e each r): looking further ahead tells the grid points apart no better.
   static constexpr double kSettle = 6;
-  // How often the tip is looked at along a move: r and 2r in (where a tip swung off the line
-  // by the grid strays most), and at the move's end.
+  // How often the tip is looked at along the look-ahead: r and 2r in (where a tip swung off
+  // the line by the grid strays most), and where it stops.
   static constexpr int kLooks = 3;
 
   Point Tip(Point holder, Direction o) const { return {holder.x - r_ * o.x, holder.y - r_ * o.y}; }
@@ -216,11 +211,9 @@ class BladeTrack {
   }
 
   // The farthest the tip strays from the drawn segment a-b while the holder is pulled from
-  // `from` to `to`, looked at kLooks times (every r, the last at the end), the end having to reach
-  // b itself when `reaches` (or the cut falls short of a corner); o is left as the pull leaves
-  // it. It stops looking once past `enough`: that candidate has lost already.
-  double WorstPull(Point from, Point to, Direction& o, Point a, Point b, bool reaches,
-                   double enough) const {
+  // `from` to `to`, looked at kLooks times (every r, the last at `to`); o is left as the pull
+  // leaves it. It stops looking once past `enough`: that candidate has lost already.
+  double WorstPull(Point from, Point to, Direction& o, Point a, Point b, double enough) const {
     const double length = Length(from, to);
     const int looks = std::min(kLooks, static_cast<int>(std::ceil(length / r_)));
     double worst = 0;
@@ -234,8 +227,7 @@ class BladeTrack {
       worst = std::max(worst, ToSegment(Tip(at, o), a, b));
       if (worst >= enough) break;
     }
-    if (!(at == to)) Pull(at, to, o);
-    return reaches ? std::max(worst, Length(Tip(to, o), b)) : worst;
+    return worst;
   }
 
   // The grid point nearest p, as a point of the files' units that the writer rounds to it.
@@ -267,7 +259,6 @@ class BladeTrack {
   double scaleX_, scaleY_;
   Point holder_{0, 0};
   Direction o_{1, 0};
-  std::optional<Point> from_;  // the target the tip last reached, while the pen is down
 };
 
 bool MeasuresAdvance(const SendOptions& options) {

@@ -318,11 +318,12 @@ TEST(SenderTransforms, TheBladeHeadingIsKnownAtEveryStrokeStart) {
   }
 }
 
-// The grid, not the geometry: a holder point put where the blade's tip ends nearest its target
-// can still swing the tip off the drawing on its way there. Past a shallow corner of a letter's
-// outline (19 degrees, from pstoedit) the tip strayed 0.022 mm at r = 0.25 mm some 14 units on;
-// under either blade model and whichever way the blade starts, the cut keeps within 0.02 mm.
-TEST(SenderTransforms, TheGridKeepsTheTipOnTheDrawingAllAlongEachMove) {
+// The grid, not the geometry: a holder point put where the blade's tip stops nearest its target
+// can still leave the blade turned so that the tip strays off the drawing along the next move.
+// Past a shallow corner of a letter's outline (19 degrees, from pstoedit) the tip strayed
+// 0.022 mm at r = 0.25 mm some 14 units on; under either blade model and whichever way the blade
+// starts, the cut keeps within 0.02 mm.
+TEST(SenderTransforms, TheGridKeepsTheTipOnTheDrawingAllAlongTheNextMove) {
   using bench::Xy;
   const std::string text =
       "PU1669,8451;PD1687,8451,1701,8451,1745,8459,1794,8483,1832,8520,1852,8556,1856,8569,"
