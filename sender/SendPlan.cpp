@@ -156,7 +156,8 @@ class BladeTrack {
 
   // The grid point near ideal whose pull brings the tip closest to this target and, followed on
   // towards the next ideal point (a choice that only shows on the next move), keeps it closest
-  // to the path on from this target.
+  // to the path on from this target all along the first few r, not only where it stops: a grid
+  // point can swing the blade so that the tip strays in between.
   Point DragTo(Point ideal, Point target, const Point* nextIdeal, const Point* nextTarget) {
     Point best{};
     double bestError = INFINITY;
@@ -169,8 +170,7 @@ class BladeTrack {
         if (ahead > 0) {
           const Direction along = Along(c, *nextIdeal);
           const Point stop{c.x + along.x * ahead, c.y + along.y * ahead};
-          Pull(c, stop, o);
-          error = std::max(error, ToSegment(Tip(stop, o), target, *nextTarget));
+          error = std::max(error, WorstPull(c, stop, o, target, *nextTarget, bestError));
         }
       }
       if (error < bestError) {
@@ -189,6 +189,9 @@ class BladeTrack {
   // Along a straight run the tip settles on the holder's line within a few r (its angle to it
   // falls by e each r): looking further ahead tells the grid points apart no better.
   static constexpr double kSettle = 6;
+  // How often the tip is looked at along the look-ahead: r and 2r in (where a tip swung off
+  // the line by the grid strays most), and where it stops.
+  static constexpr int kLooks = 3;
 
   Point Tip(Point holder, Direction o) const { return {holder.x - r_ * o.x, holder.y - r_ * o.y}; }
 
@@ -205,6 +208,26 @@ class BladeTrack {
     const double t2 = t * t;
     const double c = (1 - t2) / (1 + t2), s = 2 * t / (1 + t2);
     o = {c * u.x - s * u.y, c * u.y + s * u.x};
+  }
+
+  // The farthest the tip strays from the drawn segment a-b while the holder is pulled from
+  // `from` to `to`, looked at kLooks times (every r, the last at `to`); o is left as the pull
+  // leaves it. It stops looking once past `enough`: that candidate has lost already.
+  double WorstPull(Point from, Point to, Direction& o, Point a, Point b, double enough) const {
+    const double length = Length(from, to);
+    const int looks = std::min(kLooks, static_cast<int>(std::ceil(length / r_)));
+    double worst = 0;
+    Point at = from;
+    for (int k = 1; k <= looks; ++k) {
+      const Point next = k == looks ? to
+                                    : Point{from.x + (to.x - from.x) * k * r_ / length,
+                                            from.y + (to.y - from.y) * k * r_ / length};
+      Pull(at, next, o);
+      at = next;
+      worst = std::max(worst, ToSegment(Tip(at, o), a, b));
+      if (worst >= enough) break;
+    }
+    return worst;
   }
 
   // The grid point nearest p, as a point of the files' units that the writer rounds to it.

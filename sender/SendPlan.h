@@ -56,8 +56,8 @@ inline constexpr double kAlignCutOffsets = 10;
 //        each stroke is planned with the blade already along its first segment. Turn knife
 //        without a knife offset is no choice at all (SendSession refuses it).
 //      Its points go on the cutter's grid here already, each on the nearby grid point that
-//      keeps the dragged blade tip nearest the drawing (rounding alone could leave it 0.7 of
-//      a unit off);
+//      keeps the dragged blade tip nearest the drawing where it stops and all along the few r
+//      on from there (rounding alone could leave it 0.7 of a unit off);
 //   8. advance: after the job a pen-up move feeds past it by the job's length plus a margin
 //      (with copies or weeding, the length of what is cut, measured);
 //   9. units per inch: the cutter's units, rounded to whole numbers here, at the end.

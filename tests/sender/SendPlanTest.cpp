@@ -326,6 +326,38 @@ TEST(SenderTransforms, TheBladeHeadingIsKnownAtEveryStrokeStart) {
   }
 }
 
+// The grid, not the geometry: a holder point put where the blade's tip stops nearest its target
+// can still leave the blade turned so that the tip strays off the drawing along the next move.
+// Past a shallow corner of a letter's outline (19 degrees, from pstoedit) the tip strayed
+// 0.022 mm at r = 0.25 mm some 14 units on; under either blade model and whichever way the blade
+// starts, the cut keeps within 0.02 mm.
+TEST(SenderTransforms, TheGridKeepsTheTipOnTheDrawingAllAlongTheNextMove) {
+  using bench::Xy;
+  const std::string text =
+      "PU1669,8451;PD1687,8451,1701,8451,1745,8459,1794,8483,1832,8520,1852,8556,1856,8569,"
+      "1762,8569;";
+  bench::NearestSegment drawing(4);
+  for (const std::vector<Xy>& stroke : bench::ReadHpgl(text).strokes) drawing.AddPolyline(stroke);
+  for (const double mm : {0.25, 0.5}) {
+    SendOptions knife;
+    knife.knifeOffsetMm = mm;
+    const std::vector<SentPart> parts = WriteJob(JobOf(text), knife);
+    ASSERT_EQ(parts.size(), 1u);
+    for (const auto model : {bench::BladeModel::kStepped, bench::BladeModel::kTractrix}) {
+      for (const double heading : {0.0, 1.6, 3.1, 4.7}) {
+        const auto runs = bench::CutCourse({bench::ReadHpgl(parts[0].bytes).moves}, MmToUnits(mm),
+                                           heading, model);
+        ASSERT_GE(runs.size(), 2u);
+        double worst = 0;
+        for (size_t k = 1; k < runs.size(); ++k) {
+          for (const Xy& p : runs[k]) worst = std::max(worst, drawing.To(p));
+        }
+        EXPECT_LT(worst, MmToUnits(0.02)) << "r " << mm << " mm, heading " << heading;
+      }
+    }
+  }
+}
+
 TEST(SenderTransforms, KnifeOffsetArcsStayWithinTheChordTolerance) {
   // A corner of 170 degrees: every holder point between the run-on points lies on the circle
   // of radius r round the corner, and neighbouring points are close enough for the tolerance.
