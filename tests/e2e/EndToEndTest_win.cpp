@@ -431,31 +431,6 @@ TEST_P(EndToEndTest, GivesWhatTheCommandLineGives) {
 // Numbered by gtest; ctest lists each by its case name (the printed parameter).
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEndTest, ::testing::ValuesIn(ReadCases()));
 
-struct OwnedBoxSearch {
-  HWND owner;
-  const wchar_t* text;
-  HWND found;
-};
-
-BOOL CALLBACK MatchOwnedBox(HWND window, LPARAM parameter) {
-  auto& search = *reinterpret_cast<OwnedBoxSearch*>(parameter);
-  wchar_t name[16] = {};
-  GetClassNameW(window, name, 16);
-  if (IsWindowVisible(window) && std::wstring(name) == L"#32770" &&
-      GetWindow(window, GW_OWNER) == search.owner && MessageBoxText(window) == search.text) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A box over the sender's window with this text, if one is up.
-HWND FindOwnedBox(HWND owner, const wchar_t* text) {
-  OwnedBoxSearch search = {owner, text, nullptr};
-  EnumWindows(MatchOwnedBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 class RealSenderTest : public EndToEndTest {
  protected:
   // The toolbar's work folder under its temp path (which ends with a separator).
@@ -516,17 +491,11 @@ TEST_P(RealSenderTest, TheSenderStartedSendsWhatTheSessionSendsForTheFolderLeft)
 
   PostMessageW(send, BM_CLICK, 0, 0);
   HWND progress = GetDlgItem(dialog, senddialog::kProgressText);
-  int answered = 0;
-  bool sent = false;
-  for (const auto end = Clock::now() + 120s; !sent && Clock::now() < end;) {
-    if (HWND box = FindOwnedBox(dialog, L"Mark detection finished ?")) {
-      PostMessageW(box, WM_COMMAND, IDYES, 0);
-      ASSERT_TRUE(WaitFor<bool>([&] { return !IsWindow(box); })) << "the question stayed";
-      ++answered;
-    }
-    sent = WindowText(progress).rfind(L"Sent ", 0) == 0;
-    std::this_thread::sleep_for(20ms);
-  }
+  const auto sentAll = [&] { return WindowText(progress).rfind(L"Sent ", 0) == 0; };
+  const Answers answers = AnswerYesUntil(dialog, L"Mark detection finished ?", sentAll);
+  ASSERT_FALSE(answers.stuck) << "the question stayed";
+  const int answered = answers.count;
+  const bool sent = sentAll();
   ASSERT_TRUE(sent) << Narrow(WindowText(progress)) << "; " << answered << " questions answered";
   EXPECT_EQ(answered, strips ? 3 : 0);
   const std::string received = cutter.Received();

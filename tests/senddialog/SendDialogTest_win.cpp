@@ -20,6 +20,7 @@
 namespace kerfline::senddialog {
 namespace {
 
+using test::SaveScreenshot;
 using testing::Narrow;
 using testing::OwnFolder;
 using testing::RemoveFolder;
@@ -37,32 +38,12 @@ void RunPendingMessages() {
   }
 }
 
-struct DialogSearch {
-  HWND owner;
-  std::wstring caption;
-  HWND found;
-};
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
-  auto& search = *reinterpret_cast<DialogSearch*>(parameter);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t name[16] = {};
-  GetClassNameW(window, name, 16);
-  if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-      std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == search.owner &&
-      (search.caption.empty() || testing::WindowText(window) == search.caption)) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // A dialog or message box of this process owned by owner (and so modal over it), captioned so.
 HWND FindOwnedDialog(HWND owner, const std::wstring& caption = {}) {
-  DialogSearch search{owner, caption, nullptr};
-  EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return testing::FindWindowOf(GetCurrentProcessId(), L"#32770", [&](HWND window) {
+    return GetWindow(window, GW_OWNER) == owner &&
+           (caption.empty() || testing::WindowText(window) == caption);
+  });
 }
 
 // Answers the modal box that a call on this thread opens: on another thread, it waits for the

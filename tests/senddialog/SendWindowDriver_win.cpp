@@ -6,56 +6,14 @@
 // "Sent ..." and the program then ended with 0, 1 otherwise.
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "senddialog/SendDialogIds.h"
 #include "tests/support/WindowDriver_win.h"
 
 namespace kerfline::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-
-struct OwnedBoxSearch {
-  HWND owner;
-  HWND found;
-};
-
-BOOL CALLBACK MatchQuestion(HWND window, LPARAM parameter) {
-  auto& search = *reinterpret_cast<OwnedBoxSearch*>(parameter);
-  wchar_t name[16] = {};
-  GetClassNameW(window, name, 16);
-  if (IsWindowVisible(window) && std::wstring(name) == L"#32770" &&
-      GetWindow(window, GW_OWNER) == search.owner &&
-      MessageBoxText(window) == L"Mark detection finished ?") {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindQuestion(HWND dialog) {
-  OwnedBoxSearch search = {dialog, nullptr};
-  EnumWindows(MatchQuestion, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// Any other box over the window (a message 103 to 106, or a failure): its text, for the report.
-BOOL CALLBACK MatchAnyBox(HWND window, LPARAM parameter) {
-  auto& search = *reinterpret_cast<OwnedBoxSearch*>(parameter);
-  wchar_t name[16] = {};
-  GetClassNameW(window, name, 16);
-  if (IsWindowVisible(window) && std::wstring(name) == L"#32770" &&
-      GetWindow(window, GW_OWNER) == search.owner) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 int Drive(const std::wstring& program) {
   std::wstring commandLine = L"\"" + program + L"\"";
@@ -97,25 +55,17 @@ int Drive(const std::wstring& program) {
   }
   PostMessageW(send, BM_CLICK, 0, 0);
   HWND progress = GetDlgItem(dialog, senddialog::kProgressText);
-  int answered = 0;
-  bool sent = false;
-  for (const auto end = Clock::now() + 120s; !sent && Clock::now() < end;) {
-    if (HWND box = FindQuestion(dialog)) {
-      PostMessageW(box, WM_COMMAND, IDYES, 0);
-      WaitFor<bool>([&] { return !IsWindow(box); });
-      ++answered;
-    }
-    sent = WindowText(progress).rfind(L"Sent ", 0) == 0;
-    std::this_thread::sleep_for(20ms);
-  }
+  const auto sentAll = [&] { return WindowText(progress).rfind(L"Sent ", 0) == 0; };
+  const int answered = AnswerYesUntil(dialog, L"Mark detection finished ?", sentAll).count;
+  const bool sent = sentAll();
   std::printf("questions answered: %d\nprogress: %s\n", answered,
               Narrow(WindowText(progress)).c_str());
   if (!sent) {
-    OwnedBoxSearch search = {dialog, nullptr};
-    EnumWindows(MatchAnyBox, reinterpret_cast<LPARAM>(&search));
-    if (search.found) {
-      std::printf("box: %s\n", Narrow(MessageBoxText(search.found)).c_str());
-      PostMessageW(search.found, WM_COMMAND, IDOK, 0);
+    // Any other box over the window (a message 103 to 106, or a failure): its text, for the
+    // report.
+    if (HWND box = FindOwnedBox(dialog)) {
+      std::printf("box: %s\n", Narrow(MessageBoxText(box)).c_str());
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
   }
   std::fflush(stdout);

@@ -24,7 +24,9 @@
 namespace kerfline::senddialog {
 namespace {
 
+using test::SaveScreenshot;
 using sender::WorkFolder;
+using testing::FindOwnedBox;
 using testing::LoopbackCutter;
 using testing::MessageBoxText;
 using testing::Narrow;
@@ -44,34 +46,6 @@ std::string WithPort(std::string config, const std::string& port) {
   return config + "[SENDER]\r\nPORT=" + port + "\r\n";
 }
 
-struct BoxSearch {
-  HWND dialog;
-  std::wstring text;
-  HWND found;
-};
-
-BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
-  auto& search = *reinterpret_cast<BoxSearch*>(parameter);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t name[16] = {};
-  GetClassNameW(window, name, 16);
-  if (process == GetCurrentProcessId() && window != search.dialog && IsWindowVisible(window) &&
-      std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == search.dialog &&
-      (search.text.empty() || MessageBoxText(window) == search.text)) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A box of this process over the send window, with this text (any when empty).
-HWND FindBox(HWND dialog, const std::wstring& text = {}) {
-  BoxSearch search{dialog, text, nullptr};
-  EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 std::wstring ProgressText(HWND dialog) { return WindowText(GetDlgItem(dialog, kProgressText)); }
 
 bool WaitForProgressText(HWND dialog, const std::wstring& start, int milliseconds = 60000) {
@@ -81,7 +55,7 @@ bool WaitForProgressText(HWND dialog, const std::wstring& start, int millisecond
 // Answers the box with this text, once it is up, and waits until it is gone; false when none
 // came.
 bool Answer(HWND dialog, const std::wstring& text, int command) {
-  HWND box = WaitFor<HWND>([&] { return FindBox(dialog, text); });
+  HWND box = WaitFor<HWND>([&] { return FindOwnedBox(dialog, text); });
   if (!box) return false;
   PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(command), 0);
   return WaitFor<bool>([&] { return !IsWindow(box); });
@@ -111,7 +85,7 @@ class SendWindowTest : public ::testing::Test {
     std::thread user([&] {
       drive(dialog);
       for (int round = 0; round < 3000 && IsWindow(dialog); ++round) {
-        if (HWND box = FindBox(dialog)) {
+        if (HWND box = FindOwnedBox(dialog)) {
           PostMessageW(box, WM_COMMAND, IDNO, 0);
           PostMessageW(box, WM_COMMAND, IDOK, 0);
         } else if (round % 50 == 0) {
@@ -197,7 +171,7 @@ TEST_F(SendWindowTest, KerflineMultiAsksBeforeEachStripAndSendsTheStripsSaidYesT
         ++answered;
       }
       ended = WaitForProgressText(dialog, c.stripsSent == 3 ? L"Sent " : L"Strip 2 not sent");
-      askedMore = FindBox(dialog, question) != nullptr;
+      askedMore = FindOwnedBox(dialog, question) != nullptr;
     });
 
     EXPECT_EQ(answered, c.answers.size());
@@ -237,7 +211,7 @@ TEST_F(SendWindowTest, CannelOrTheCloseBoxMidSendLiftsThePenAndKeepsTheJob) {
         return percent >= 1 && percent <= 90 ? percent : 0;
       });
       during = ProgressText(dialog);
-      if (HWND box = FindBox(dialog)) during += L" / a box: " + MessageBoxText(box);
+      if (HWND box = FindOwnedBox(dialog)) during += L" / a box: " + MessageBoxText(box);
       if (!c.closeBox) {
         // Painted whole first: the window's thread paints while the send goes on its own.
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

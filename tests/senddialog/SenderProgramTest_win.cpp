@@ -12,6 +12,7 @@ namespace kerfline {
 namespace {
 
 using testing::FindMessageBoxOf;
+using testing::FindWindowOf;
 using testing::MessageBoxText;
 using testing::Narrow;
 using testing::OwnFolder;
@@ -147,26 +148,6 @@ TEST_P(SenderProgramTest, AMissingOrBrokenGlossaIsABoxNamingTheFileAndTheReason)
   }
 }
 
-// A box of the process with a text (dialog 102 has none of its own at 0xFFFF).
-struct TextBoxSearch {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK MatchTextBox(HWND window, LPARAM parameter) {
-  auto& search = *reinterpret_cast<TextBoxSearch*>(parameter);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  wchar_t name[16] = {};
-  GetClassNameW(window, name, 16);
-  if (owner == search.process && IsWindowVisible(window) && std::wstring(name) == L"#32770" &&
-      !MessageBoxText(window).empty()) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 TEST_P(SenderProgramTest, AFolderThatCannotBeSentFromIsItsBoxThenExitCode2) {
   struct Case {
     const char* what;
@@ -191,10 +172,10 @@ TEST_P(SenderProgramTest, AFolderThatCannotBeSentFromIsItsBoxThenExitCode2) {
       ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     }
     Start();
+    // A box with a text: dialog 102 has none of its own at 0xFFFF.
     HWND box = WaitFor<HWND>([&] {
-      TextBoxSearch search = {process_.dwProcessId, nullptr};
-      EnumWindows(MatchTextBox, reinterpret_cast<LPARAM>(&search));
-      return search.found;
+      return FindWindowOf(process_.dwProcessId, L"#32770",
+                          [](HWND window) { return !MessageBoxText(window).empty(); });
     });
     ASSERT_NE(box, nullptr);
     const std::wstring text = MessageBoxText(box);

@@ -9,12 +9,10 @@
 
 #include "tests/window/Png.h"
 
-namespace kerfline::senddialog {
+namespace kerfline::test {
 
-// The window as the screen shows it, saved as PNG in the working folder.
-inline bool SaveScreenshot(HWND window, const std::string& path) {
-  RECT area;
-  GetWindowRect(window, &area);
+// The screen's pixels inside area, as RGB bytes, top row first.
+inline std::vector<uint8_t> ScreenPixels(const RECT& area) {
   const int width = area.right - area.left, height = area.bottom - area.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -25,7 +23,7 @@ inline bool SaveScreenshot(HWND window, const std::string& path) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biHeight = -height;  // top row first
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
@@ -34,9 +32,17 @@ inline bool SaveScreenshot(HWND window, const std::string& path) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   std::vector<uint8_t> rgb;
+  rgb.reserve(bgra.size() / 4 * 3);
   for (size_t i = 0; i < bgra.size(); i += 4)
     rgb.insert(rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
-  return test::WritePng(path, width, height, rgb);
+  return rgb;
 }
 
-}  // namespace kerfline::senddialog
+// The window as the screen shows it, saved as PNG in the working folder.
+inline bool SaveScreenshot(HWND window, const std::string& path) {
+  RECT area;
+  GetWindowRect(window, &area);
+  return WritePng(path, area.right - area.left, area.bottom - area.top, ScreenPixels(area));
+}
+
+}  // namespace kerfline::test

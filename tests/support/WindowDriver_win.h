@@ -40,6 +40,7 @@ T WaitFor(const std::function<T()>& found, int milliseconds = 20000) {
 struct WindowSearch {
   DWORD process;
   const wchar_t* className;
+  const std::function<bool(HWND)>* also;
   HWND found;
 };
 
@@ -51,16 +52,18 @@ inline BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);
   if (owner == search.process && IsWindowVisible(window) &&
-      std::wstring(name) == search.className) {
+      std::wstring(name) == search.className && (!*search.also || (*search.also)(window))) {
     search.found = window;
     return FALSE;
   }
   return TRUE;
 }
 
-// The first visible top-level window of that class belonging to the process.
-inline HWND FindWindowOf(DWORD process, const wchar_t* className) {
-  WindowSearch search = {process, className, nullptr};
+// The first visible top-level window of that class belonging to the process, and passing also
+// when it is given.
+inline HWND FindWindowOf(DWORD process, const wchar_t* className,
+                         const std::function<bool(HWND)>& also = {}) {
+  WindowSearch search = {process, className, &also, nullptr};
   EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -76,6 +79,40 @@ inline std::wstring WindowText(HWND window) {
 
 // The text of a message box (its static control 0xFFFF).
 inline std::wstring MessageBoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
+
+// A box over owner (the dialog class, owned by it, so of its process), with this text (any
+// when empty), if one is up.
+inline HWND FindOwnedBox(HWND owner, const std::wstring& text = {}) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(owner, &process);
+  return FindWindowOf(process, L"#32770", [&](HWND window) {
+    return GetWindow(window, GW_OWNER) == owner && (text.empty() || MessageBoxText(window) == text);
+  });
+}
+
+// Answers yes to each box over owner asking question, until done() holds or the time is up.
+struct Answers {
+  int count = 0;       // boxes answered
+  bool stuck = false;  // a box answered stayed up (then it stopped there)
+};
+inline Answers AnswerYesUntil(HWND owner, const std::wstring& question,
+                              const std::function<bool()>& done,
+                              std::chrono::seconds limit = std::chrono::seconds(120)) {
+  Answers answers;
+  for (const auto end = std::chrono::steady_clock::now() + limit;
+       !done() && std::chrono::steady_clock::now() < end;) {
+    if (HWND box = FindOwnedBox(owner, question)) {
+      PostMessageW(box, WM_COMMAND, IDYES, 0);
+      if (!WaitFor<bool>([&] { return !IsWindow(box); })) {
+        answers.stuck = true;
+        return answers;
+      }
+      ++answers.count;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return answers;
+}
 
 // A real click: the cursor moves to the middle of the control and the button goes down and up,
 // once or, for a double click, twice.

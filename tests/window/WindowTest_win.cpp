@@ -12,6 +12,7 @@
 #include "host/Host.h"
 #include "platform/win32/Win32Window.h"
 #include "shell/Command.h"
+#include "tests/support/Screenshot_win.h"
 #include "tests/window/Png.h"
 #include "tests/window/RecordingPlatform.h"
 #include "window/FrmMain.h"
@@ -192,29 +193,8 @@ TEST_F(WindowTest, HelpButtonRightClickOpensNothingAndLeavesNoBorder) {
 bool SaveScreenshot(HWND window, const std::string& path, std::vector<uint8_t>& rgb, RECT& area) {
   GetWindowRect(window, &area);
   InflateRect(&area, 8, 8);
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
-  GetDIBits(memory, bitmap, 0, height, bgra.data(), &info, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  rgb.clear();
-  for (size_t i = 0; i < bgra.size(); i += 4)
-    rgb.insert(rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
-  return WritePng(path, width, height, rgb);
+  rgb = ScreenPixels(area);
+  return WritePng(path, area.right - area.left, area.bottom - area.top, rgb);
 }
 
 TEST_F(WindowTest, ScreenshotsOfTheToolbarReadyAndBusy) {
